@@ -1,0 +1,43 @@
+// Owns FRMlock while it exists: creating it switches key suppression on,
+// closing it switches it off. Answers its mouse events by bringing the
+// password prompt forward.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "key_suppression.h"
+#include "ui.h"
+
+namespace holdrim {
+
+class LockScreenHost final : public LockScreenEvents {
+ public:
+  LockScreenHost(LockScreenFactory& factory, KeySuppression& keys, MainWindow& main,
+                 System& system);
+  ~LockScreenHost() override;
+
+  bool exists() const { return screen_ != nullptr; }
+  // The lock screen, created (hidden) first if it does not exist.
+  LockScreen& get();
+  // Creates it if needed, then shows it.
+  void show();
+  // Closes and destroys it; a no-op when it does not exist.
+  void close();
+
+  void on_background_mouse_move(Point cursor) override;
+  void on_background_click() override;
+  void on_picture_click() override;
+
+ private:
+  void bring_prompt_forward();
+
+  LockScreenFactory& factory_;
+  KeySuppression& keys_;
+  MainWindow& main_;
+  System& system_;
+  std::unique_ptr<LockScreen> screen_;
+  std::optional<Point> last_cursor_;
+};
+
+}  // namespace holdrim

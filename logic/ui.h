@@ -1,0 +1,213 @@
+// The seam between the program's logic and the platform.
+//
+// Everything the handlers need from the windows and the operating system is
+// declared here in the program's own words. windows/ and services/ implement
+// these classes with Win32; the unit tests implement them with recording fakes.
+// No Windows type appears here, so this header builds anywhere.
+//
+// Texts are UTF-8. Positions and sizes of windows are twips (1/1440 inch)
+// unless a name says pixels. Colours are 0x00BBGGRR.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace holdrim {
+
+using Color = std::uint32_t;  // 0x00BBGGRR
+constexpr Color kBlack = 0x00000000;
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+  double width = 0;
+  double height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+// Every control of FRMmain. The window layer's layout table has one row for
+// each; the handlers name the controls they touch with these values.
+enum class Control {
+  // Upper band.
+  IMGspider,
+  LBLtitle,
+  IMGLogo,
+  LBLpwd1,
+  TXTpwd1,
+  CMDtest,
+  LBLpwd2,
+  TXTpwd2,
+  CMDset,
+  CMDlock,
+  CMDunlocksys,
+  CMDoptions,
+  CMDabout,
+  CMDexit,
+  LBLme,
+  // Lower band: the options panel.
+  FRAmessage,
+  CHKmessage,
+  TXTmessage,
+  FRAbg,
+  LBLgfx,
+  CMDcolor,
+  PICcolor,
+  CMDbmp,
+  FRAsystem,
+  LBLtime,
+  OPTlogoff,
+  Slider1,
+  OPTreboot,
+  OPTnone,
+  CMDlogoff,
+  CMDreboot,
+  FRActrl,
+  LBLd,
+  CMDd,
+  CMDe,
+  CMDok,
+  CMDcancel,
+  CMDapply,
+};
+constexpr int kControlCount = static_cast<int>(Control::CMDapply) + 1;
+
+// FRMmain as the handlers see it.
+class MainWindow {
+ public:
+  virtual ~MainWindow() = default;
+
+  // Outer size and place (frame and caption included), in twips.
+  virtual double width() const = 0;
+  virtual double height() const = 0;
+  virtual void set_width(double twips) = 0;
+  virtual void set_height(double twips) = 0;
+  virtual void move(double left, double top) = 0;
+
+  // show() also brings the window in front of every other window of the
+  // program (the lock screen included) and activates it.
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual bool visible() const = 0;
+  // While locked the prompt must stay above the cover and above other
+  // programs' windows.
+  virtual void set_always_on_top(bool on) = 0;
+  virtual void focus(Control c) = 0;
+
+  // Text of a text box, caption of anything else.
+  virtual std::string text(Control c) const = 0;
+  virtual void set_text(Control c, std::string_view text) = 0;
+  virtual void set_visible(Control c, bool visible) = 0;
+  virtual void set_enabled(Control c, bool enabled) = 0;
+  // Checked state of CHKmessage, selected state of the option buttons.
+  virtual bool checked(Control c) const = 0;
+  virtual int slider_value() const = 0;            // Slider1
+  virtual void set_swatch_color(Color color) = 0;  // PICcolor background
+};
+
+// Events of FRMmain's controls, delivered by the window layer.
+class MainWindowEvents {
+ public:
+  virtual ~MainWindowEvents() = default;
+  virtual void on_click(Control c) = 0;
+  virtual void on_key_down(Control c) = 0;
+  virtual void on_mouse_down(Control c) = 0;
+  // A text box's text changed, or the slider was moved.
+  virtual void on_change(Control c) = 0;
+};
+
+// TMRend. The tick arrives through TimerEvents.
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  // Runs with the given interval from now on (a running timer restarts).
+  virtual void start(int interval_ms) = 0;
+  // Interval 0, disabled.
+  virtual void stop() = 0;
+};
+
+class TimerEvents {
+ public:
+  virtual ~TimerEvents() = default;
+  virtual void on_tick() = 0;
+};
+
+// CDLG1: one colour chooser and one file-open chooser that remember their
+// last result for the whole run. The fixed titles and filters belong to the
+// implementation.
+class Chooser {
+ public:
+  virtual ~Chooser() = default;
+  // Modal; return when the chooser closes, chosen or cancelled.
+  virtual void show_color() = 0;
+  virtual void show_open() = 0;
+  virtual Color color() const = 0;            // black until chosen
+  virtual std::string file_name() const = 0;  // empty until chosen
+};
+
+// FRMlock, the full-screen cover. Created hidden; destroyed by destroying the
+// object. Key suppression is not its business: the logic switches it around
+// creation and destruction.
+class LockScreen {
+ public:
+  virtual ~LockScreen() = default;
+  virtual void show() = 0;  // modeless, in front of everything
+  virtual void set_background(Color color) = 0;          // the window
+  virtual void set_picture_background(Color color) = 0;  // PIClock
+  // Loads a picture file into PIClock. false: the file could not be loaded
+  // as a picture, and PIClock keeps what it had.
+  virtual bool load_picture(const std::string& path) = 0;
+};
+
+// Mouse events of the lock screen, delivered by the window layer. Positions
+// are the cursor's screen position in pixels, only ever compared.
+class LockScreenEvents {
+ public:
+  virtual ~LockScreenEvents() = default;
+  virtual void on_background_mouse_move(Point cursor) = 0;
+  virtual void on_background_click() = 0;
+  virtual void on_picture_click() = 0;
+};
+
+class LockScreenFactory {
+ public:
+  virtual ~LockScreenFactory() = default;
+  virtual std::unique_ptr<LockScreen> create(LockScreenEvents& events) = 0;
+};
+
+// Message box styles: sums of the standard codes.
+namespace style {
+constexpr int kOk = 0;
+constexpr int kStop = 16;
+constexpr int kQuestion = 32;
+constexpr int kInformation = 64;
+constexpr int kYesNoStopDefaultNo = 276;  // 4 + 16 + 256
+}  // namespace style
+constexpr int kAnswerYes = 6;
+constexpr std::string_view kAppTitle = "Holdrim2";
+
+// The operating system's services.
+class System {
+ public:
+  virtual ~System() = default;
+  // Ctrl+Alt+Del suppression through the screen-saver-running parameter.
+  virtual void set_key_suppression(bool on) = 0;
+  virtual void log_off() = 0;
+  virtual void reboot() = 0;
+  // Modal, owned by the active window. Returns the answer (6 is Yes).
+  virtual int message_box(std::string_view text, int style, std::string_view title) = 0;
+  // The whole argument text after the program name; empty when none.
+  virtual std::string command_line() const = 0;
+  virtual Size screen_size() const = 0;       // twips
+  virtual Point cursor_position() const = 0;  // screen pixels
+  // Ends the process. Fakes record the call and return; callers return
+  // straight after it.
+  virtual void end_now() = 0;
+};
+
+}  // namespace holdrim

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Holdrim2 needs on Debian.
+# As root it installs whatever is missing; as anyone else it names the
+# missing packages and stops.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ make python3
+  libgtest-dev
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  wine wine64 wine32:i386
+  xvfb xserver-xephyr xdotool x11-utils imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$p")
+done
+((${#missing[@]} == 0)) && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Holdrim2 needs these Debian packages: ${missing[*]}" >&2
+  echo "Install them as root (32-bit Wine needs: dpkg --add-architecture i386; apt-get update)." >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,61 @@
+#include "logic/geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace holdrim {
+namespace {
+
+TEST(Geometry, TwipsBecomePixelsAtTheScreensDpi) {
+  EXPECT_EQ(twips_to_pixels(6075, 96), 405);
+  EXPECT_EQ(twips_to_pixels(6075, 144), 608);  // 607.5 rounds up
+  EXPECT_EQ(twips_to_pixels(2190, 120), 183);  // 182.5
+  EXPECT_DOUBLE_EQ(pixels_to_twips(405, 96), 6075);
+}
+
+TEST(Geometry, CentringOverhangsEquallyWhenTheInnerBoxIsLarger) {
+  auto o = centre({1000, 800}, {1400, 1000});
+  EXPECT_DOUBLE_EQ(o.left, -200);
+  EXPECT_DOUBLE_EQ(o.top, -100);
+  auto i = centre({1000, 800}, {1335, 1095});
+  EXPECT_DOUBLE_EQ(i.left, 500 - 667.5);
+}
+
+struct CoverCase {
+  const char* name;
+  std::vector<PixelRect> monitors;
+  PixelRect primary;
+  std::vector<PixelRect> covers;
+};
+
+class CoverPlan : public testing::TestWithParam<CoverCase> {};
+
+TEST_P(CoverPlan, EveryMonitorButThePrimaryGetsOneCover) {
+  const auto& c = GetParam();
+  EXPECT_EQ(plan_covers(c.monitors, c.primary), c.covers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CoverPlan,
+    testing::Values(
+        CoverCase{"one_monitor", {{0, 0, 1024, 768}}, {0, 0, 1024, 768}, {}},
+        CoverCase{"side_by_side",
+                  {{0, 0, 800, 480}, {800, 0, 1440, 480}},
+                  {0, 0, 800, 480},
+                  {{800, 0, 1440, 480}}},
+        CoverCase{"one_above",
+                  {{0, 0, 1920, 1080}, {0, -1200, 1920, -120}},
+                  {0, 0, 1920, 1080},
+                  {{0, -1200, 1920, -120}}},
+        CoverCase{"different_sizes_negative_origin",
+                  {{-1280, 200, 0, 1224}, {0, 0, 2560, 1440}, {2560, 0, 3840, 720}},
+                  {0, 0, 2560, 1440},
+                  {{-1280, 200, 0, 1224}, {2560, 0, 3840, 720}}},
+        CoverCase{"mirrored_and_duplicate_monitors",
+                  {{0, 0, 1024, 768}, {0, 0, 1024, 768}, {1024, 0, 2048, 768},
+                   {1024, 0, 2048, 768}, {0, 0, 0, 0}},
+                  {0, 0, 1024, 768},
+                  {{1024, 0, 2048, 768}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace holdrim
