@@ -1,6 +1,18 @@
 #include "main_form.h"
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 namespace holdrim {
+
+namespace {
+constexpr double kCollapsedHeight = 2190;
+constexpr double kExpandedHeight = 6375;
+constexpr double kCollapsedAtMost = 3000;
+constexpr double kWindowWidth = 6075;
+constexpr int kTickMs = 1000;
+}  // namespace
 
 MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& system,
                    LockScreenFactory& lock_factory)
@@ -11,11 +23,316 @@ MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& s
       keys_(system),
       lock_(lock_factory, keys_, window, system) {}
 
-void MainForm::on_load() {}
-void MainForm::on_click(Control) {}
-void MainForm::on_key_down(Control) {}
-void MainForm::on_mouse_down(Control) {}
-void MainForm::on_change(Control) {}
-void MainForm::on_tick() {}
+void MainForm::say(std::string_view message, int style) {
+  system_.message_box(message, style, kAppTitle);
+}
+
+void MainForm::end_program() {
+  // Ctrl+Alt+Del must work again once the program is gone. Closing the lock
+  // screen switches the suppression off; without one, undo the last Disable.
+  if (lock_.exists()) {
+    lock_.close();
+  } else if (keys_.last_on()) {
+    keys_.off();
+  }
+  system_.end_now();
+}
+
+// ---- Start-up ----
+
+void MainForm::on_load() {
+  window_.set_height(kCollapsedHeight);
+  window_.set_width(kWindowWidth);
+  // One and a half heights above the middle: the window sits high on purpose.
+  const Size screen = system_.screen_size();
+  window_.move(screen.width / 2 - window_.width() / 2, screen.height / 2 - 1.5 * window_.height());
+
+  if (system_.message_box(text::kNotice, style::kYesNoStopDefaultNo, text::kNoticeTitle) !=
+      kAnswerYes) {
+    system_.end_now();  // nothing has been switched yet
+    return;
+  }
+
+  std::string given = system_.command_line();
+  if (given.empty()) return;
+  state_.password = std::move(given);  // the whole text, spaces and all
+  window_.set_enabled(Control::CMDlock, true);
+}
+
+// ---- Dispatch ----
+
+void MainForm::on_click(Control c) {
+  switch (c) {
+    case Control::CMDtest: return on_cmdtest_click();
+    case Control::CMDset: return on_cmdset_click();
+    case Control::CMDlock: return on_cmdlock_click();
+    case Control::CMDunlocksys: return on_cmdunlocksys_click();
+    case Control::CMDoptions: return on_cmdoptions_click();
+    case Control::CMDok: return on_cmdok_click();
+    case Control::CMDcancel: return on_cmdcancel_click();
+    case Control::CMDapply: return on_cmdapply_click();
+    case Control::CMDcolor: return on_cmdcolor_click();
+    case Control::PICcolor: return on_piccolor_click();
+    case Control::CMDbmp: return on_cmdbmp_click();
+    case Control::CHKmessage: return on_chkmessage_click();
+    case Control::OPTlogoff: return on_optlogoff_click();
+    case Control::OPTreboot: return on_optreboot_click();
+    case Control::OPTnone: return on_optnone_click();
+    case Control::CMDlogoff: return on_cmdlogoff_click();
+    case Control::CMDreboot: return on_cmdreboot_click();
+    case Control::CMDd: return on_cmdd_click();
+    case Control::CMDe: return on_cmde_click();
+    case Control::CMDexit: return on_cmdexit_click();
+    case Control::CMDabout: return on_cmdabout_click();
+    default: return;
+  }
+}
+
+void MainForm::on_key_down(Control c) {
+  if (c == Control::CHKmessage) on_chkmessage_keydown();
+}
+
+void MainForm::on_mouse_down(Control c) {
+  if (c == Control::CHKmessage) on_chkmessage_mousedown();
+}
+
+void MainForm::on_change(Control c) {
+  if (c == Control::TXTmessage) on_txtmessage_change();
+  if (c == Control::Slider1) on_slider1_moved();
+}
+
+void MainForm::on_tick() { on_tmrend_tick(); }
+
+// ---- Password setting ----
+
+bool MainForm::passwords_match() {
+  const std::string first = window_.text(Control::TXTpwd1);
+  const std::string second = window_.text(Control::TXTpwd2);
+  if (first.empty()) {
+    say(text::kNewPasswordEmpty, style::kQuestion);
+    return false;
+  }
+  if (second.empty()) {
+    say(text::kConfirmPasswordEmpty, style::kQuestion);
+    return false;
+  }
+  if (second != first) {
+    say(text::kPasswordsDiffer, style::kInformation);
+    return false;
+  }
+  return true;
+}
+
+void MainForm::on_cmdtest_click() {
+  if (!passwords_match()) return;
+  window_.set_enabled(Control::CMDset, true);
+  say(text::kPasswordConfirmed, style::kInformation);
+}
+
+void MainForm::on_cmdset_click() {
+  if (!passwords_match()) return;
+  state_.password = window_.text(Control::TXTpwd1);
+  window_.set_text(Control::TXTpwd1, "");
+  window_.set_text(Control::TXTpwd2, "");
+  window_.set_enabled(Control::CMDset, false);
+  window_.set_enabled(Control::CMDlock, true);
+  say(text::kPasswordSet, style::kInformation);
+}
+
+// ---- Locking and unlocking ----
+
+void MainForm::on_cmdlock_click() {
+  timer_.start(kTickMs);
+  window_.set_visible(Control::CMDunlocksys, true);
+  window_.set_visible(Control::CMDlock, false);
+  window_.set_height(kCollapsedHeight);
+  window_.set_enabled(Control::CMDexit, false);
+  window_.set_enabled(Control::CMDtest, false);
+  window_.set_visible(Control::TXTpwd2, false);
+  window_.set_visible(Control::LBLpwd2, false);
+  window_.set_text(Control::LBLpwd1, text::kEnterPasswordLabel);
+  window_.set_enabled(Control::CMDoptions, false);
+  // The prompt has to come up above the full-screen cover (and above other
+  // programs' windows) whenever the mouse calls it, so it stays topmost
+  // while locked.
+  window_.set_always_on_top(true);
+  lock_.show();
+  window_.hide();
+}
+
+void MainForm::on_cmdunlocksys_click() {
+  if (window_.text(Control::TXTpwd1) != state_.password) {
+    // Saturates rather than wrapping to a negative count.
+    if (state_.failedAttempts < std::numeric_limits<std::int16_t>::max()) ++state_.failedAttempts;
+    say(window_.checked(Control::CHKmessage) ? std::string_view(state_.wrongPasswordMessage)
+                                             : text::kBuiltInWrongPasswordMessage,
+        style::kOk);
+    return;
+  }
+
+  if (state_.failedAttempts >= 1) {
+    say(std::string(text::kAttemptsBefore) + std::to_string(state_.failedAttempts) +
+            std::string(text::kAttemptsAfter),
+        style::kInformation);
+  } else {
+    say(text::kNoAttempts, style::kStop);
+  }
+  keys_.off();
+  lock_.close();  // switches the suppression off once more
+  window_.set_always_on_top(false);  // an ordinary window again
+  window_.set_visible(Control::CMDlock, true);
+  window_.set_visible(Control::CMDunlocksys, false);
+  window_.set_enabled(Control::CMDexit, true);
+  window_.set_visible(Control::TXTpwd2, true);
+  window_.set_visible(Control::LBLpwd2, true);
+  timer_.stop();
+  window_.set_text(Control::TXTpwd1, "");
+  window_.set_text(Control::LBLpwd1, text::kNewPasswordLabel);
+  window_.set_enabled(Control::CMDtest, true);
+  window_.set_enabled(Control::CMDoptions, true);
+}
+
+// ---- Options panel ----
+
+void MainForm::on_cmdoptions_click() {
+  window_.set_height(window_.height() <= kCollapsedAtMost ? kExpandedHeight : kCollapsedHeight);
+}
+
+void MainForm::store_checked_message() {
+  if (!window_.checked(Control::CHKmessage)) return;
+  std::string message = window_.text(Control::TXTmessage);
+  if (message.empty()) {
+    say(text::kMessageTextEmpty, style::kStop);
+    return;
+  }
+  state_.wrongPasswordMessage = std::move(message);
+}
+
+void MainForm::apply_picture() {
+  const std::string file = chooser_.file_name();
+  if (file.empty()) return;
+  // A file that is no picture leaves PIClock as it was; the rest of Apply or
+  // Ok still runs.
+  if (!lock_.get().load_picture(file)) say(text::kPictureLoadFailed, style::kStop);
+}
+
+void MainForm::apply_color() {
+  const Color color = chooser_.color();
+  window_.set_swatch_color(color);
+  lock_.get().set_picture_background(color);
+  lock_.get().set_background(color);
+}
+
+void MainForm::on_cmdapply_click() {
+  store_checked_message();
+  apply_picture();
+  apply_color();
+  if (window_.checked(Control::OPTnone)) {
+    timer_.stop();
+  } else {
+    // Armed only: Lock starts the timer.
+    state_.countdown = static_cast<std::int16_t>(window_.slider_value() * 60);
+  }
+  window_.set_enabled(Control::CMDapply, false);
+}
+
+void MainForm::on_cmdok_click() {
+  store_checked_message();
+  apply_picture();
+  apply_color();
+  // Unlike Apply, Ok takes the text whatever the check box says, even empty.
+  state_.wrongPasswordMessage = window_.text(Control::TXTmessage);
+  if (window_.checked(Control::OPTnone)) {
+    timer_.stop();
+  } else {
+    // The countdown runs from now, locked or not.
+    state_.countdown = static_cast<std::int16_t>(window_.slider_value() * 60);
+    timer_.start(kTickMs);
+  }
+  window_.set_enabled(Control::CMDapply, false);
+  window_.set_height(kCollapsedHeight);
+}
+
+void MainForm::on_cmdcancel_click() {
+  window_.set_swatch_color(kBlack);
+  window_.set_enabled(Control::CMDapply, false);
+  window_.set_height(kCollapsedHeight);
+}
+
+void MainForm::on_cmdcolor_click() {
+  window_.set_enabled(Control::CMDapply, true);
+  chooser_.show_color();
+  window_.set_swatch_color(chooser_.color());
+}
+
+void MainForm::on_piccolor_click() { on_cmdcolor_click(); }
+
+void MainForm::on_cmdbmp_click() {
+  window_.set_enabled(Control::CMDapply, true);
+  chooser_.show_open();  // the file is read at Apply or Ok
+}
+
+void MainForm::on_chkmessage_click() { window_.set_enabled(Control::CMDapply, true); }
+void MainForm::on_chkmessage_keydown() { window_.set_enabled(Control::CMDapply, true); }
+void MainForm::on_chkmessage_mousedown() { window_.set_enabled(Control::CMDapply, true); }
+void MainForm::on_txtmessage_change() { window_.set_enabled(Control::CMDapply, true); }
+
+// ---- Timed log-off and reboot ----
+
+void MainForm::on_optlogoff_click() { window_.set_enabled(Control::Slider1, true); }
+void MainForm::on_optreboot_click() { window_.set_enabled(Control::Slider1, true); }
+void MainForm::on_optnone_click() { window_.set_enabled(Control::Slider1, false); }
+
+void MainForm::on_slider1_moved() {
+  const std::string minutes = std::to_string(window_.slider_value());
+  window_.set_text(Control::OPTlogoff,
+                   std::string(text::kLogoffAfterBefore) + minutes + std::string(text::kMinutesAfter));
+  window_.set_text(Control::OPTreboot,
+                   std::string(text::kRebootAfterBefore) + minutes + std::string(text::kMinutesAfter));
+  window_.set_enabled(Control::CMDapply, true);
+}
+
+void MainForm::on_tmrend_tick() {
+  if (state_.countdown == 0) return;
+  if (state_.countdown == 1) {
+    // The action is read now, not when the countdown was armed. With neither
+    // selected the countdown waits at 1 and asks again on the next tick.
+    if (window_.checked(Control::OPTlogoff)) {
+      system_.log_off();
+      end_program();
+      return;
+    }
+    if (window_.checked(Control::OPTreboot)) {
+      system_.reboot();
+      end_program();
+      return;
+    }
+    return;
+  }
+  --state_.countdown;
+}
+
+// ---- Immediate actions ----
+
+void MainForm::on_cmdlogoff_click() {
+  if (system_.message_box(text::kConfirmLogoff, style::kYesNoStopDefaultNo,
+                          text::kConfirmLogoffTitle) != kAnswerYes)
+    return;
+  system_.log_off();
+  end_program();
+}
+
+void MainForm::on_cmdreboot_click() {
+  if (system_.message_box(text::kConfirmReboot, style::kYesNoStopDefaultNo,
+                          text::kConfirmRebootTitle) != kAnswerYes)
+    return;
+  system_.reboot();
+  end_program();
+}
+
+void MainForm::on_cmdd_click() { keys_.on(); }
+void MainForm::on_cmde_click() { keys_.off(); }
+void MainForm::on_cmdexit_click() { end_program(); }
+void MainForm::on_cmdabout_click() { say(text::kAbout, style::kOk); }
 
 }  // namespace holdrim

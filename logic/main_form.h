@@ -1,6 +1,8 @@
 // FRMmain's logic: the start-up, AppState, and one handler per control event.
 #pragma once
 
+#include <string_view>
+
 #include "app_state.h"
 #include "key_suppression.h"
 #include "lock_screen_host.h"
@@ -28,6 +30,49 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   const LockScreenHost& lock_screen() const { return lock_; }
 
  private:
+  // The checks Test and Set share: true when both boxes hold the same
+  // non-empty text; otherwise answers the first failing check and is false.
+  bool passwords_match();
+  // Apply and Ok share their first three steps.
+  void store_checked_message();
+  void apply_picture();
+  void apply_color();
+  // Leaves the program without leaving Ctrl+Alt+Del switched off.
+  void end_program();
+  void say(std::string_view message, int style);
+
+  // Password setting.
+  void on_cmdtest_click();
+  void on_cmdset_click();
+  // Locking and unlocking.
+  void on_cmdlock_click();
+  void on_cmdunlocksys_click();
+  // Options panel.
+  void on_cmdoptions_click();
+  void on_cmdok_click();
+  void on_cmdcancel_click();
+  void on_cmdapply_click();
+  void on_cmdcolor_click();
+  void on_piccolor_click();
+  void on_cmdbmp_click();
+  void on_chkmessage_click();
+  void on_chkmessage_keydown();
+  void on_chkmessage_mousedown();
+  void on_txtmessage_change();
+  // Timed log-off and reboot.
+  void on_optlogoff_click();
+  void on_optreboot_click();
+  void on_optnone_click();
+  void on_slider1_moved();
+  void on_tmrend_tick();
+  // Immediate actions.
+  void on_cmdlogoff_click();
+  void on_cmdreboot_click();
+  void on_cmdd_click();
+  void on_cmde_click();
+  void on_cmdexit_click();
+  void on_cmdabout_click();
+
   MainWindow& window_;
   Timer& timer_;
   Chooser& chooser_;
