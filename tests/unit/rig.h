@@ -1,0 +1,69 @@
+// A started program on the recording fake, and the user's gestures on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "logic/main_form.h"
+
+namespace holdrim::unit {
+
+using Log = std::vector<std::string>;
+
+inline std::string msgbox(int style, std::string_view text, std::string_view title = kAppTitle) {
+  return "msgbox " + std::to_string(style) + " " + std::string(title) + " | " + std::string(text);
+}
+
+class Rig : public testing::Test {
+ protected:
+  FakeWorld w;
+  MainForm form{w, w, w, w, w};
+
+  // Load with the notice accepted, then the window shown as the entry does;
+  // the log starts empty afterwards.
+  void start(std::string command_tail = "") {
+    w.command_tail = std::move(command_tail);
+    w.answers.push_back(kAnswerYes);
+    form.on_load();
+    w.window_visible = true;
+    w.take();
+  }
+  void started_with_password(const std::string& password) { start(password); }
+
+  void click(Control c) { form.on_click(c); }
+  void type(Control c, const std::string& t) {
+    w.texts[c] = t;
+    form.on_change(c);
+  }
+  void select(Control option) {
+    w.select_option(option);
+    click(option);
+  }
+  void move_slider(int minutes) {
+    w.slider = minutes;
+    form.on_change(Control::Slider1);
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n && !w.ended; ++i) form.on_tick();
+  }
+  // An unlock attempt with the given text in TXTpwd1, as the user makes it:
+  // the prompt is up (a mouse move brought it) and Unlock is pressed.
+  void attempt(const std::string& typed) {
+    w.texts[Control::TXTpwd1] = typed;
+    click(Control::CMDunlocksys);
+  }
+  void expand_options() {
+    if (w.height() <= 3000) click(Control::CMDoptions);
+  }
+  // Count how often a line occurs in the log so far.
+  int count(const std::string& line) const {
+    int n = 0;
+    for (const auto& l : w.log) n += l == line;
+    return n;
+  }
+};
+
+}  // namespace holdrim::unit
