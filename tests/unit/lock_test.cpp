@@ -1,0 +1,277 @@
+#include "rig.h"
+
+#include "logic/texts.h"
+
+namespace holdrim::unit {
+namespace {
+
+const std::string kPassword = "Pass word";
+
+std::string attempts_report(int n) {
+  return msgbox(64, "There were " + std::to_string(n) +
+                        " unsucesfull password cracking attempts at gaining access to your "
+                        "computer.");
+}
+const std::string kNoAttemptsReport =
+    msgbox(16, "There were \"NO\" attempts at accessing your system");
+
+const Log kLockSteps = {
+    "timer.start 1000",
+    "set_visible CMDunlocksys 1",
+    "set_visible CMDlock 0",
+    "set_height 2190",
+    "set_enabled CMDexit 0",
+    "set_enabled CMDtest 0",
+    "set_visible TXTpwd2 0",
+    "set_visible LBLpwd2 0",
+    "set_text LBLpwd1 Enter Password:",
+    "set_enabled CMDoptions 0",
+    "on_top 1",
+};
+
+// Everything a matching Unlock does after its report.
+const Log kUnlockSteps = {
+    "keys off",
+    "lock.destroy",
+    "keys off",
+    "on_top 0",
+    "set_visible CMDlock 1",
+    "set_visible CMDunlocksys 0",
+    "set_enabled CMDexit 1",
+    "set_visible TXTpwd2 1",
+    "set_visible LBLpwd2 1",
+    "timer.stop",
+    "set_text TXTpwd1 ",
+    "set_text LBLpwd1 New Password:",
+    "set_enabled CMDtest 1",
+    "set_enabled CMDoptions 1",
+};
+
+Log concat(Log a, const Log& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class Locking : public Rig {
+ protected:
+  void SetUp() override { start(kPassword); }
+  // Lock, then the mouse brings the prompt up.
+  void lock() {
+    click(Control::CMDlock);
+    w.lock_events->on_background_click();
+  }
+};
+
+TEST_F(Locking, LockReshapesTheWindowCreatesTheLockScreenThenHides) {
+  w.texts[Control::TXTpwd1] = "left over";
+  click(Control::CMDlock);
+  EXPECT_EQ(w.take(), concat(kLockSteps, {"lock.create", "keys on", "lock.show", "hide"}));
+  EXPECT_TRUE(w.timer_running);
+  EXPECT_EQ(w.text(Control::TXTpwd1), "left over");
+  EXPECT_TRUE(w.lock()->shown);
+  EXPECT_FALSE(w.window_visible);
+  EXPECT_TRUE(w.on_top);
+}
+
+TEST_F(Locking, RightPasswordAtFirstTryReportsNoAttemptsWithStopIcon) {
+  lock();
+  w.take();
+  attempt(kPassword);
+  EXPECT_EQ(w.take(), concat({kNoAttemptsReport}, kUnlockSteps));
+  EXPECT_FALSE(w.keys_suppressed);
+  EXPECT_FALSE(form.lock_screen().exists());
+  EXPECT_FALSE(w.timer_running);
+  EXPECT_FALSE(w.on_top);
+  EXPECT_TRUE(w.window_visible);
+  EXPECT_EQ(form.state().password, kPassword);
+  EXPECT_TRUE(w.enabled(Control::CMDlock));
+}
+
+TEST_F(Locking, WrongPasswordsAreCountedAndTheTotalIsNeverReset) {
+  lock();
+  for (const char* typed : {"pass word", "Pass word ", "Pass  word"}) {
+    w.take();
+    attempt(typed);
+    EXPECT_EQ(w.take(), (Log{msgbox(0, text::kInitialWrongPasswordMessage)})) << typed;
+    EXPECT_EQ(w.text(Control::TXTpwd1), typed);  // left for the user to correct
+  }
+  EXPECT_EQ(form.state().failedAttempts, 3);
+  attempt(kPassword);
+  EXPECT_EQ(w.take(), concat({attempts_report(3)}, kUnlockSteps));
+
+  lock();
+  attempt("");
+  attempt(kPassword);
+  EXPECT_EQ(count(attempts_report(4)), 1);
+}
+
+TEST_F(Locking, TheCountSaturatesAtTheLargestShortValue) {
+  lock();
+  for (int i = 0; i < 32767 + 5; ++i) {
+    attempt("wrong");
+    w.log.clear();
+  }
+  EXPECT_EQ(form.state().failedAttempts, 32767);
+  attempt(kPassword);
+  EXPECT_EQ(w.log.at(0), attempts_report(32767));
+}
+
+struct WrongAnswerCase {
+  const char* name;
+  bool checked_at_attempt;
+  const char* applied_message;  // stored by Ok first; null: never applied
+  std::string_view shown;
+};
+
+class WrongAnswer : public Locking, public testing::WithParamInterface<WrongAnswerCase> {};
+
+// CHKmessage is read at the moment of the attempt, not when options were
+// applied.
+TEST_P(WrongAnswer, ChoosesTheMessageByTheCheckBoxAsItIsNow) {
+  const auto& c = GetParam();
+  if (c.applied_message) {
+    w.texts[Control::TXTmessage] = c.applied_message;
+    click(Control::CMDok);
+  }
+  w.set_checked(Control::CHKmessage, c.checked_at_attempt);
+  lock();
+  w.take();
+  attempt("wrong");
+  EXPECT_EQ(w.take(), (Log{msgbox(0, c.shown)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongAnswer,
+    testing::Values(
+        WrongAnswerCase{"checked_never_applied", true, nullptr, text::kInitialWrongPasswordMessage},
+        WrongAnswerCase{"unchecked_never_applied", false, nullptr,
+                        text::kBuiltInWrongPasswordMessage},
+        WrongAnswerCase{"checked_applied", true, "Go away.", "Go away."},
+        WrongAnswerCase{"unchecked_after_applying", false, "Go away.",
+                        text::kBuiltInWrongPasswordMessage},
+        WrongAnswerCase{"checked_applied_empty", true, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The lock screen's life ----
+
+TEST_F(Locking, EachLockAfterAnUnlockGetsANewPlainLockScreen) {
+  w.chosen_color = 0x00FF0000;
+  w.chosen_file = "C:\\pic.bmp";
+  click(Control::CMDapply);
+  ASSERT_EQ(w.lock_screens.size(), 1u);
+  EXPECT_EQ(w.lock_screens[0]->picture, "C:\\pic.bmp");
+  lock();
+  attempt(kPassword);
+  w.take();
+
+  click(Control::CMDlock);
+  EXPECT_EQ(w.take(), concat(kLockSteps, {"lock.create", "keys on", "lock.show", "hide"}));
+  ASSERT_EQ(w.lock_screens.size(), 2u);
+  EXPECT_EQ(w.lock()->background, kBlack);
+  EXPECT_EQ(w.lock()->picture_background, kBlack);
+  EXPECT_EQ(w.lock()->picture, "");
+}
+
+TEST_F(Locking, ApplyCreatesTheLockScreenHiddenAndLockOnlyShowsIt) {
+  click(Control::CMDapply);
+  EXPECT_EQ(w.log.at(0), "swatch 0x00000000");
+  EXPECT_EQ(w.log.at(1), "lock.create");
+  EXPECT_EQ(w.log.at(2), "keys on");
+  EXPECT_FALSE(w.lock()->shown);
+  w.take();
+  click(Control::CMDlock);
+  EXPECT_EQ(w.take(), concat(kLockSteps, {"lock.show", "hide"}));
+  w.lock_events->on_background_click();
+  attempt(kPassword);
+  EXPECT_EQ(count("keys off"), 2);
+}
+
+TEST_F(Locking, EnableAfterApplyLeavesTheLockScreenUnsuppressed) {
+  click(Control::CMDapply);
+  click(Control::CMDe);
+  w.take();
+  click(Control::CMDlock);
+  EXPECT_EQ(count("keys on"), 0);
+  EXPECT_FALSE(w.keys_suppressed);
+  w.lock_events->on_background_click();
+  attempt(kPassword);
+  EXPECT_EQ(count("keys off"), 2);
+}
+
+TEST_F(Locking, AboutStaysUsableWhileLocked) {
+  lock();
+  w.take();
+  click(Control::CMDabout);
+  EXPECT_EQ(w.take(), (Log{msgbox(0, "Holdrim 2.0.1 (beta).\r\nBy Pellowan.")}));
+}
+
+// ---- The mouse on the lock screen ----
+
+TEST_F(Locking, MadeUpMoveUnderAStillCursorDoesNotBringThePrompt) {
+  w.cursor = {123, 45};
+  click(Control::CMDlock);
+  w.take();
+  w.lock_events->on_background_mouse_move({123, 45});
+  EXPECT_EQ(w.take(), Log{});
+  EXPECT_FALSE(w.window_visible);
+
+  w.lock_events->on_background_mouse_move({124, 45});
+  EXPECT_EQ(w.take(), (Log{"show", "focus TXTpwd1"}));
+  w.lock_events->on_background_mouse_move({125, 45});
+  EXPECT_EQ(w.take(), (Log{"show"}));  // keeps it in front, focus untouched
+  w.lock_events->on_background_mouse_move({125, 45});
+  EXPECT_EQ(w.take(), Log{});
+}
+
+TEST_F(Locking, TheCursorIsTakenAgainAtEveryShowing) {
+  w.cursor = {1, 1};
+  lock();
+  attempt(kPassword);
+  w.cursor = {7, 8};
+  click(Control::CMDlock);
+  w.take();
+  w.lock_events->on_background_mouse_move({1, 1});
+  EXPECT_EQ(w.take(), (Log{"show", "focus TXTpwd1"}));
+  w.hide();
+  w.take();
+  w.lock_events->on_background_mouse_move({1, 1});  // same as the last real move
+  EXPECT_EQ(w.take(), Log{});
+}
+
+enum class Gesture { Move, BackgroundClick, PictureClick };
+struct ForwardCase {
+  const char* name;
+  Gesture gesture;
+  bool prompt_up;
+  Log expected;
+};
+
+class BringPromptForward : public Locking, public testing::WithParamInterface<ForwardCase> {};
+
+TEST_P(BringPromptForward, ShowsThePromptAndFocusesItOnlyWhenItWasHidden) {
+  click(Control::CMDlock);
+  if (GetParam().prompt_up) w.lock_events->on_background_click();
+  w.take();
+  switch (GetParam().gesture) {
+    case Gesture::Move: w.lock_events->on_background_mouse_move({999, 999}); break;
+    case Gesture::BackgroundClick: w.lock_events->on_background_click(); break;
+    case Gesture::PictureClick: w.lock_events->on_picture_click(); break;
+  }
+  EXPECT_EQ(w.take(), GetParam().expected);
+  EXPECT_TRUE(w.window_visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, BringPromptForward,
+    testing::Values(ForwardCase{"move_hidden", Gesture::Move, false, {"show", "focus TXTpwd1"}},
+                    ForwardCase{"move_up", Gesture::Move, true, {"show"}},
+                    ForwardCase{"background_hidden", Gesture::BackgroundClick, false,
+                                {"show", "focus TXTpwd1"}},
+                    ForwardCase{"background_up", Gesture::BackgroundClick, true, {"show"}},
+                    ForwardCase{"picture_hidden", Gesture::PictureClick, false,
+                                {"show", "focus TXTpwd1"}},
+                    ForwardCase{"picture_up", Gesture::PictureClick, true, {"show"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace holdrim::unit
