@@ -1,0 +1,113 @@
+#include "rig.h"
+
+#include "logic/texts.h"
+
+namespace holdrim::unit {
+namespace {
+
+class Actions : public Rig {
+ protected:
+  void SetUp() override {
+    start("pw");
+    click(Control::CMDoptions);
+    w.take();
+  }
+};
+
+struct ConfirmCase {
+  const char* name;
+  Control button;
+  std::string_view question;
+  std::string_view title;
+  const char* request;
+};
+
+class Confirmed : public Actions, public testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(Confirmed, NoLeavesEverythingAsItWas) {
+  w.answers.push_back(7);
+  click(GetParam().button);
+  EXPECT_EQ(w.take(), (Log{msgbox(276, GetParam().question, GetParam().title)}));
+  EXPECT_FALSE(w.ended);
+  EXPECT_EQ(w.height(), 6375);
+}
+
+TEST_P(Confirmed, YesRequestsThenEnds) {
+  w.answers.push_back(kAnswerYes);
+  click(GetParam().button);
+  EXPECT_EQ(w.take(),
+            (Log{msgbox(276, GetParam().question, GetParam().title), GetParam().request, "end_now"}));
+}
+
+TEST_P(Confirmed, YesAfterDisableSwitchesTheSuppressionOffBeforeEnding) {
+  click(Control::CMDd);
+  w.answers.push_back(kAnswerYes);
+  w.take();
+  click(GetParam().button);
+  EXPECT_EQ(w.take(), (Log{msgbox(276, GetParam().question, GetParam().title),
+                           GetParam().request, "keys off", "end_now"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, Confirmed,
+    testing::Values(ConfirmCase{"logoff", Control::CMDlogoff,
+                                "Are you sure that you want to Logoff Windows?",
+                                "Logoff Windows Confirmation.", "log_off"},
+                    ConfirmCase{"reboot", Control::CMDreboot,
+                                "Are you sure that you want to Reboot your System?",
+                                "Reboot your System Confirmation.", "reboot"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Actions, DisableTwiceThenEnableOnceLeavesItOff) {
+  click(Control::CMDd);
+  click(Control::CMDd);
+  click(Control::CMDe);
+  EXPECT_EQ(w.take(), (Log{"keys on", "keys on", "keys off"}));
+  EXPECT_FALSE(w.keys_suppressed);
+}
+
+struct ExitCase {
+  const char* name;
+  std::vector<Control> before;
+  Log on_exit;
+};
+
+class Exit : public Actions, public testing::WithParamInterface<ExitCase> {};
+
+// Whatever was switched, the program never ends with Ctrl+Alt+Del disabled.
+TEST_P(Exit, LeavesCtrlAltDelWorking) {
+  for (Control c : GetParam().before) click(c);
+  w.take();
+  click(Control::CMDexit);
+  EXPECT_EQ(w.take(), GetParam().on_exit);
+  EXPECT_FALSE(w.keys_suppressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Exit,
+    testing::Values(
+        ExitCase{"nothing_switched", {}, {"end_now"}},
+        ExitCase{"after_disable", {Control::CMDd}, {"keys off", "end_now"}},
+        ExitCase{"after_disable_enable", {Control::CMDd, Control::CMDe}, {"end_now"}},
+        ExitCase{"hidden_lock_screen", {Control::CMDapply}, {"lock.destroy", "keys off", "end_now"}},
+        ExitCase{"hidden_lock_screen_enabled",
+                 {Control::CMDapply, Control::CMDe},
+                 {"lock.destroy", "keys off", "end_now"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Actions, ExitAfterAnUnlockHasNothingLeftToSwitch) {
+  click(Control::CMDapply);
+  click(Control::CMDlock);
+  attempt("pw");
+  w.take();
+  click(Control::CMDexit);
+  EXPECT_EQ(w.take(), (Log{"end_now"}));
+}
+
+TEST_F(Actions, AboutNamesTheVersionAndTheAuthorOnTwoLines) {
+  click(Control::CMDabout);
+  EXPECT_EQ(w.take(), (Log{"msgbox 0 Holdrim2 | Holdrim 2.0.1 (beta).\r\nBy Pellowan."}));
+}
+
+}  // namespace
+}  // namespace holdrim::unit
