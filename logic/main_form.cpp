@@ -63,28 +63,50 @@ void MainForm::on_load() {
 
 void MainForm::on_click(Control c) {
   switch (c) {
-    case Control::CMDtest: return on_cmdtest_click();
-    case Control::CMDset: return on_cmdset_click();
-    case Control::CMDlock: return on_cmdlock_click();
-    case Control::CMDunlocksys: return on_cmdunlocksys_click();
-    case Control::CMDoptions: return on_cmdoptions_click();
-    case Control::CMDok: return on_cmdok_click();
-    case Control::CMDcancel: return on_cmdcancel_click();
-    case Control::CMDapply: return on_cmdapply_click();
-    case Control::CMDcolor: return on_cmdcolor_click();
-    case Control::PICcolor: return on_piccolor_click();
-    case Control::CMDbmp: return on_cmdbmp_click();
-    case Control::CHKmessage: return on_chkmessage_click();
-    case Control::OPTlogoff: return on_optlogoff_click();
-    case Control::OPTreboot: return on_optreboot_click();
-    case Control::OPTnone: return on_optnone_click();
-    case Control::CMDlogoff: return on_cmdlogoff_click();
-    case Control::CMDreboot: return on_cmdreboot_click();
-    case Control::CMDd: return on_cmdd_click();
-    case Control::CMDe: return on_cmde_click();
-    case Control::CMDexit: return on_cmdexit_click();
-    case Control::CMDabout: return on_cmdabout_click();
-    default: return;
+    case Control::CMDtest:
+      return on_cmdtest_click();
+    case Control::CMDset:
+      return on_cmdset_click();
+    case Control::CMDlock:
+      return on_cmdlock_click();
+    case Control::CMDunlocksys:
+      return on_cmdunlocksys_click();
+    case Control::CMDoptions:
+      return on_cmdoptions_click();
+    case Control::CMDok:
+      return on_cmdok_click();
+    case Control::CMDcancel:
+      return on_cmdcancel_click();
+    case Control::CMDapply:
+      return on_cmdapply_click();
+    case Control::CMDcolor:
+      return on_cmdcolor_click();
+    case Control::PICcolor:
+      return on_piccolor_click();
+    case Control::CMDbmp:
+      return on_cmdbmp_click();
+    case Control::CHKmessage:
+      return on_chkmessage_click();
+    case Control::OPTlogoff:
+      return on_optlogoff_click();
+    case Control::OPTreboot:
+      return on_optreboot_click();
+    case Control::OPTnone:
+      return on_optnone_click();
+    case Control::CMDlogoff:
+      return on_cmdlogoff_click();
+    case Control::CMDreboot:
+      return on_cmdreboot_click();
+    case Control::CMDd:
+      return on_cmdd_click();
+    case Control::CMDe:
+      return on_cmde_click();
+    case Control::CMDexit:
+      return on_cmdexit_click();
+    case Control::CMDabout:
+      return on_cmdabout_click();
+    default:
+      return;
   }
 }
 
@@ -178,7 +200,7 @@ void MainForm::on_cmdunlocksys_click() {
     say(text::kNoAttempts, style::kStop);
   }
   keys_.off();
-  lock_.close();  // switches the suppression off once more
+  lock_.close();                     // switches the suppression off once more
   window_.set_always_on_top(false);  // an ordinary window again
   window_.set_visible(Control::CMDlock, true);
   window_.set_visible(Control::CMDunlocksys, false);
@@ -285,10 +307,10 @@ void MainForm::on_optnone_click() { window_.set_enabled(Control::Slider1, false)
 
 void MainForm::on_slider1_moved() {
   const std::string minutes = std::to_string(window_.slider_value());
-  window_.set_text(Control::OPTlogoff,
-                   std::string(text::kLogoffAfterBefore) + minutes + std::string(text::kMinutesAfter));
-  window_.set_text(Control::OPTreboot,
-                   std::string(text::kRebootAfterBefore) + minutes + std::string(text::kMinutesAfter));
+  window_.set_text(Control::OPTlogoff, std::string(text::kLogoffAfterBefore) + minutes +
+                                           std::string(text::kMinutesAfter));
+  window_.set_text(Control::OPTreboot, std::string(text::kRebootAfterBefore) + minutes +
+                                           std::string(text::kMinutesAfter));
   window_.set_enabled(Control::CMDapply, true);
 }
 

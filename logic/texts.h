@@ -57,7 +57,8 @@ inline constexpr std::string_view kBuiltInWrongPasswordMessage =
 inline constexpr std::string_view kAttemptsBefore = "There were ";
 inline constexpr std::string_view kAttemptsAfter =
     " unsucesfull password cracking attempts at gaining access to your computer.";
-inline constexpr std::string_view kNoAttempts = "There were \"NO\" attempts at accessing your system";
+inline constexpr std::string_view kNoAttempts =
+    "There were \"NO\" attempts at accessing your system";
 
 // Options panel.
 inline constexpr std::string_view kMessageTextEmpty =

@@ -1,6 +1,5 @@
-#include "rig.h"
-
 #include "logic/texts.h"
+#include "rig.h"
 
 namespace holdrim::unit {
 namespace {
@@ -35,8 +34,8 @@ TEST_P(Confirmed, NoLeavesEverythingAsItWas) {
 TEST_P(Confirmed, YesRequestsThenEnds) {
   w.answers.push_back(kAnswerYes);
   click(GetParam().button);
-  EXPECT_EQ(w.take(),
-            (Log{msgbox(276, GetParam().question, GetParam().title), GetParam().request, "end_now"}));
+  EXPECT_EQ(w.take(), (Log{msgbox(276, GetParam().question, GetParam().title), GetParam().request,
+                           "end_now"}));
 }
 
 TEST_P(Confirmed, YesAfterDisableSwitchesTheSuppressionOffBeforeEnding) {
@@ -44,8 +43,8 @@ TEST_P(Confirmed, YesAfterDisableSwitchesTheSuppressionOffBeforeEnding) {
   w.answers.push_back(kAnswerYes);
   w.take();
   click(GetParam().button);
-  EXPECT_EQ(w.take(), (Log{msgbox(276, GetParam().question, GetParam().title),
-                           GetParam().request, "keys off", "end_now"}));
+  EXPECT_EQ(w.take(), (Log{msgbox(276, GetParam().question, GetParam().title), GetParam().request,
+                           "keys off", "end_now"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,14 +84,15 @@ TEST_P(Exit, LeavesCtrlAltDelWorking) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Exit,
-    testing::Values(
-        ExitCase{"nothing_switched", {}, {"end_now"}},
-        ExitCase{"after_disable", {Control::CMDd}, {"keys off", "end_now"}},
-        ExitCase{"after_disable_enable", {Control::CMDd, Control::CMDe}, {"end_now"}},
-        ExitCase{"hidden_lock_screen", {Control::CMDapply}, {"lock.destroy", "keys off", "end_now"}},
-        ExitCase{"hidden_lock_screen_enabled",
-                 {Control::CMDapply, Control::CMDe},
-                 {"lock.destroy", "keys off", "end_now"}}),
+    testing::Values(ExitCase{"nothing_switched", {}, {"end_now"}},
+                    ExitCase{"after_disable", {Control::CMDd}, {"keys off", "end_now"}},
+                    ExitCase{"after_disable_enable", {Control::CMDd, Control::CMDe}, {"end_now"}},
+                    ExitCase{"hidden_lock_screen",
+                             {Control::CMDapply},
+                             {"lock.destroy", "keys off", "end_now"}},
+                    ExitCase{"hidden_lock_screen_enabled",
+                             {Control::CMDapply, Control::CMDe},
+                             {"lock.destroy", "keys off", "end_now"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Actions, ExitAfterAnUnlockHasNothingLeftToSwitch) {

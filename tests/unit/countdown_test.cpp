@@ -46,13 +46,12 @@ TEST_P(OkCountdown, RequestComesOnTheTickThatCompletesTheMinutes) {
   EXPECT_EQ(w.take(), (Log{c.request, "lock.destroy", "keys off", "end_now"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Actions, OkCountdown,
-    testing::Values(DueCase{"logoff_1", Control::OPTlogoff, 1, "log_off"},
-                    DueCase{"reboot_1", Control::OPTreboot, 1, "reboot"},
-                    DueCase{"logoff_5", Control::OPTlogoff, 5, "log_off"},
-                    DueCase{"reboot_59", Control::OPTreboot, 59, "reboot"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Actions, OkCountdown,
+                         testing::Values(DueCase{"logoff_1", Control::OPTlogoff, 1, "log_off"},
+                                         DueCase{"reboot_1", Control::OPTreboot, 1, "reboot"},
+                                         DueCase{"logoff_5", Control::OPTlogoff, 5, "log_off"},
+                                         DueCase{"reboot_59", Control::OPTreboot, 59, "reboot"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Countdown, ApplyArmsButOnlyLockStartsTheCount) {
   arm(Control::OPTreboot, 5, Control::CMDapply);

@@ -131,11 +131,17 @@ class FakeWorld final : public MainWindow,
     record("set_text " + name(c) + " " + std::string(t));
   }
   void set_visible(Control c, bool v) override {
-    if (v) hidden.erase(c); else hidden.insert(c);
+    if (v)
+      hidden.erase(c);
+    else
+      hidden.insert(c);
     record("set_visible " + name(c) + (v ? " 1" : " 0"));
   }
   void set_enabled(Control c, bool e) override {
-    if (e) disabled.erase(c); else disabled.insert(c);
+    if (e)
+      disabled.erase(c);
+    else
+      disabled.insert(c);
     record("set_enabled " + name(c) + (e ? " 1" : " 0"));
   }
   bool checked(Control c) const override { return checks.count(c) != 0; }
@@ -153,7 +159,10 @@ class FakeWorld final : public MainWindow,
     checks.insert(c);
   }
   void set_checked(Control c, bool on) {
-    if (on) checks.insert(c); else checks.erase(c);
+    if (on)
+      checks.insert(c);
+    else
+      checks.erase(c);
   }
 
   // ---- TMRend ----

@@ -1,6 +1,5 @@
-#include "rig.h"
-
 #include "logic/texts.h"
+#include "rig.h"
 
 namespace holdrim::unit {
 namespace {
@@ -142,14 +141,14 @@ TEST_P(WrongAnswer, ChoosesTheMessageByTheCheckBoxAsItIsNow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrongAnswer,
-    testing::Values(
-        WrongAnswerCase{"checked_never_applied", true, nullptr, text::kInitialWrongPasswordMessage},
-        WrongAnswerCase{"unchecked_never_applied", false, nullptr,
-                        text::kBuiltInWrongPasswordMessage},
-        WrongAnswerCase{"checked_applied", true, "Go away.", "Go away."},
-        WrongAnswerCase{"unchecked_after_applying", false, "Go away.",
-                        text::kBuiltInWrongPasswordMessage},
-        WrongAnswerCase{"checked_applied_empty", true, "", ""}),
+    testing::Values(WrongAnswerCase{"checked_never_applied", true, nullptr,
+                                    text::kInitialWrongPasswordMessage},
+                    WrongAnswerCase{"unchecked_never_applied", false, nullptr,
+                                    text::kBuiltInWrongPasswordMessage},
+                    WrongAnswerCase{"checked_applied", true, "Go away.", "Go away."},
+                    WrongAnswerCase{"unchecked_after_applying", false, "Go away.",
+                                    text::kBuiltInWrongPasswordMessage},
+                    WrongAnswerCase{"checked_applied_empty", true, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The lock screen's life ----
@@ -253,9 +252,15 @@ TEST_P(BringPromptForward, ShowsThePromptAndFocusesItOnlyWhenItWasHidden) {
   if (GetParam().prompt_up) w.lock_events->on_background_click();
   w.take();
   switch (GetParam().gesture) {
-    case Gesture::Move: w.lock_events->on_background_mouse_move({999, 999}); break;
-    case Gesture::BackgroundClick: w.lock_events->on_background_click(); break;
-    case Gesture::PictureClick: w.lock_events->on_picture_click(); break;
+    case Gesture::Move:
+      w.lock_events->on_background_mouse_move({999, 999});
+      break;
+    case Gesture::BackgroundClick:
+      w.lock_events->on_background_click();
+      break;
+    case Gesture::PictureClick:
+      w.lock_events->on_picture_click();
+      break;
   }
   EXPECT_EQ(w.take(), GetParam().expected);
   EXPECT_TRUE(w.window_visible);
@@ -263,14 +268,14 @@ TEST_P(BringPromptForward, ShowsThePromptAndFocusesItOnlyWhenItWasHidden) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gestures, BringPromptForward,
-    testing::Values(ForwardCase{"move_hidden", Gesture::Move, false, {"show", "focus TXTpwd1"}},
-                    ForwardCase{"move_up", Gesture::Move, true, {"show"}},
-                    ForwardCase{"background_hidden", Gesture::BackgroundClick, false,
-                                {"show", "focus TXTpwd1"}},
-                    ForwardCase{"background_up", Gesture::BackgroundClick, true, {"show"}},
-                    ForwardCase{"picture_hidden", Gesture::PictureClick, false,
-                                {"show", "focus TXTpwd1"}},
-                    ForwardCase{"picture_up", Gesture::PictureClick, true, {"show"}}),
+    testing::Values(
+        ForwardCase{"move_hidden", Gesture::Move, false, {"show", "focus TXTpwd1"}},
+        ForwardCase{"move_up", Gesture::Move, true, {"show"}},
+        ForwardCase{
+            "background_hidden", Gesture::BackgroundClick, false, {"show", "focus TXTpwd1"}},
+        ForwardCase{"background_up", Gesture::BackgroundClick, true, {"show"}},
+        ForwardCase{"picture_hidden", Gesture::PictureClick, false, {"show", "focus TXTpwd1"}},
+        ForwardCase{"picture_up", Gesture::PictureClick, true, {"show"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,5 @@
-#include "rig.h"
-
 #include "logic/texts.h"
+#include "rig.h"
 
 namespace holdrim::unit {
 namespace {
@@ -50,10 +49,18 @@ class ChangeTracking : public Options, public testing::WithParamInterface<TrackC
 TEST_P(ChangeTracking, OnlyTheListedGesturesMarkUnappliedChanges) {
   const auto& c = GetParam();
   switch (c.event) {
-    case Event::Click: click(c.control); break;
-    case Event::KeyDown: form.on_key_down(c.control); break;
-    case Event::MouseDown: form.on_mouse_down(c.control); break;
-    case Event::Change: form.on_change(c.control); break;
+    case Event::Click:
+      click(c.control);
+      break;
+    case Event::KeyDown:
+      form.on_key_down(c.control);
+      break;
+    case Event::MouseDown:
+      form.on_mouse_down(c.control);
+      break;
+    case Event::Change:
+      form.on_change(c.control);
+      break;
   }
   EXPECT_EQ(w.enabled(Control::CMDapply), c.enables_apply);
   EXPECT_EQ(count("set_enabled CMDapply 1"), c.enables_apply ? 1 : 0);
@@ -92,9 +99,9 @@ TEST_F(Options, ControlsWithoutHandlersDoNothing) {
 TEST_F(Options, SliderWritesTheMinutesIntoBothCaptions) {
   EXPECT_EQ(w.text(Control::OPTlogoff), "Logoff after ? minutes.");
   move_slider(59);
-  EXPECT_EQ(w.take(), (Log{"set_text OPTlogoff Logoff after 59 minutes.",
-                           "set_text OPTreboot Reboot after 59 minutes.",
-                           "set_enabled CMDapply 1"}));
+  EXPECT_EQ(w.take(),
+            (Log{"set_text OPTlogoff Logoff after 59 minutes.",
+                 "set_text OPTreboot Reboot after 59 minutes.", "set_enabled CMDapply 1"}));
   move_slider(1);
   EXPECT_EQ(w.text(Control::OPTreboot), "Reboot after 1 minutes.");
 }
@@ -103,8 +110,8 @@ TEST_F(Options, OptionButtonsSwitchTheSliderOnly) {
   select(Control::OPTlogoff);
   select(Control::OPTnone);
   select(Control::OPTreboot);
-  EXPECT_EQ(w.take(), (Log{"set_enabled Slider1 1", "set_enabled Slider1 0",
-                           "set_enabled Slider1 1"}));
+  EXPECT_EQ(w.take(),
+            (Log{"set_enabled Slider1 1", "set_enabled Slider1 0", "set_enabled Slider1 1"}));
 }
 
 // ---- Colour and bitmap ----
@@ -179,7 +186,8 @@ TEST_P(NoneSelected, StopsTheTimerAndLeavesTheCountdown) {
   EXPECT_FALSE(w.timer_running);
   EXPECT_EQ(form.state().countdown, 110);
 }
-INSTANTIATE_TEST_SUITE_P(ApplyOrOk, NoneSelected, testing::Values(Control::CMDapply, Control::CMDok));
+INSTANTIATE_TEST_SUITE_P(ApplyOrOk, NoneSelected,
+                         testing::Values(Control::CMDapply, Control::CMDok));
 
 struct MessageCase {
   const char* name;

@@ -1,6 +1,5 @@
-#include "rig.h"
-
 #include "logic/texts.h"
+#include "rig.h"
 
 namespace holdrim::unit {
 namespace {
@@ -66,9 +65,8 @@ TEST_P(PasswordChecks, SetStoresClearsAndEnablesLockOnlyWhenAllChecksPass) {
     EXPECT_EQ(form.state().password, "old");
     EXPECT_TRUE(w.enabled(Control::CMDset));
   } else {
-    EXPECT_EQ(w.take(),
-              (Log{"set_text TXTpwd1 ", "set_text TXTpwd2 ", "set_enabled CMDset 0",
-                   "set_enabled CMDlock 1", msgbox(64, text::kPasswordSet)}));
+    EXPECT_EQ(w.take(), (Log{"set_text TXTpwd1 ", "set_text TXTpwd2 ", "set_enabled CMDset 0",
+                             "set_enabled CMDlock 1", msgbox(64, text::kPasswordSet)}));
     EXPECT_EQ(form.state().password, c.first);
   }
 }

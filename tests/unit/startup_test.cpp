@@ -1,6 +1,5 @@
-#include "rig.h"
-
 #include "logic/texts.h"
+#include "rig.h"
 
 namespace holdrim::unit {
 namespace {
@@ -63,9 +62,9 @@ TEST_P(DeclinedNotice, EndsAtOnceWithoutTouchingTheSuppression) {
   w.command_tail = "secret";
   w.answers.push_back(GetParam());
   form.on_load();
-  EXPECT_EQ(w.take(), (Log{"set_height 2190", "set_width 6075", "move 6562.5 3915",
-                           msgbox(276, text::kNotice, "Holdrim Disclaimer and Legal Notice."),
-                           "end_now"}));
+  EXPECT_EQ(w.take(),
+            (Log{"set_height 2190", "set_width 6075", "move 6562.5 3915",
+                 msgbox(276, text::kNotice, "Holdrim Disclaimer and Legal Notice."), "end_now"}));
   EXPECT_EQ(form.state().password, "");
   EXPECT_FALSE(w.window_visible);
 }
@@ -87,7 +86,8 @@ TEST_P(CommandLinePassword, BecomesThePasswordExactlyAndEnablesLockOnly) {
 }
 INSTANTIATE_TEST_SUITE_P(Tails, CommandLinePassword,
                          testing::Values("my secret", "  padded  ", "\"quoted words\"",
-                                         "gr\xC3\xBC\xC3\x9F" "e"));
+                                         "gr\xC3\xBC\xC3\x9F"
+                                         "e"));
 
 TEST_F(StartUp, WithCommandLinePasswordAnEmptyAttemptIsWrong) {
   start("my secret");
@@ -98,8 +98,9 @@ TEST_F(StartUp, WithCommandLinePasswordAnEmptyAttemptIsWrong) {
   EXPECT_EQ(form.state().failedAttempts, 3);
   attempt("my secret");
   EXPECT_EQ(w.log.back(), "set_enabled CMDoptions 1");
-  EXPECT_EQ(count(msgbox(64, "There were 3 unsucesfull password cracking attempts at gaining "
-                             "access to your computer.")),
+  EXPECT_EQ(count(msgbox(64,
+                         "There were 3 unsucesfull password cracking attempts at gaining "
+                         "access to your computer.")),
             1);
 }
 
