@@ -1,8 +1,49 @@
 #include "windows/chooser.h"
 
+#include <commdlg.h>
+
+#include <vector>
+
+#include "windows/utf.h"
+
 namespace holdrim::win {
 
-void CommonDialogChooser::show_color() {}
-void CommonDialogChooser::show_open() {}
+namespace {
+
+constexpr wchar_t kOpenTitle[] = L"Holdrim 2 Graphic Properties.";
+// One entry: its description, then the patterns it lists (bitmaps and the
+// other kinds the lock screen can show), ending in a double NUL.
+constexpr wchar_t kOpenFilter[] = L"Bitmap Files *.bmp\0*.bmp;*.dib;*.rle;*.png;*.jpg;*.jpeg;*.gif\0";
+// The dialog adds "." itself: "*.bmp" here would give "name.*.bmp".
+constexpr wchar_t kDefaultExtension[] = L"bmp";
+// Room for long paths.
+constexpr DWORD kFileBufferLength = 32768;
+
+}  // namespace
+
+void CommonDialogChooser::show_color() {
+  CHOOSECOLORW cc{};
+  cc.lStructSize = sizeof cc;
+  cc.hwndOwner = owner_;
+  cc.lpCustColors = custom_colors_;  // kept for the whole run
+  cc.Flags = 0;                      // no colour preselected
+  if (ChooseColorW(&cc)) color_ = static_cast<Color>(cc.rgbResult & 0x00FFFFFF);
+}
+
+void CommonDialogChooser::show_open() {
+  std::vector<wchar_t> file(kFileBufferLength, L'\0');  // no initial name
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner_;
+  ofn.lpstrFilter = kOpenFilter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = kFileBufferLength;
+  ofn.lpstrTitle = kOpenTitle;
+  ofn.lpstrDefExt = kDefaultExtension;
+  // The chosen file need not exist: no FILEMUSTEXIST or PATHMUSTEXIST.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  if (GetOpenFileNameW(&ofn)) file_name_ = narrow(file.data());
+}
 
 }  // namespace holdrim::win

@@ -1,10 +1,393 @@
 #include "windows/lock_window.h"
 
+#include <cmath>
+#include <vector>
+
+#include "logic/geometry.h"
+#include "windows/control_ids.h"
+#include "windows/picture.h"
+#include "windows/utf.h"
+
 namespace holdrim::win {
+
+namespace {
+
+constexpr wchar_t kPictureClass[] = L"Holdrim2.PIClock";
+// PIClock's size while it holds no picture.
+constexpr double kEmptyPictureWidth = 1335;  // twips
+constexpr double kEmptyPictureHeight = 1095;
+
+// A popup with no frame at all; a tool window, owned by the hidden owner, so
+// the task bar never lists it.
+constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
+
+COLORREF colorref(Color c) { return static_cast<COLORREF>(c & 0x00FFFFFF); }
+
+int screen_dpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+PixelRect to_pixel_rect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+PixelRect primary_monitor() {
+  HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor && GetMonitorInfoW(monitor, &info)) return to_pixel_rect(info.rcMonitor);
+  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+BOOL CALLBACK collect_monitor(HMONITOR, HDC, LPRECT rect, LPARAM out) {
+  reinterpret_cast<std::vector<PixelRect>*>(out)->push_back(to_pixel_rect(*rect));
+  return TRUE;
+}
+
+std::vector<PixelRect> all_monitors() {
+  std::vector<PixelRect> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+void fill(HDC dc, const RECT& rect, Color color) {
+  HBRUSH brush = CreateSolidBrush(colorref(color));
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+bool is_button_down(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+         message == WM_XBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK ||
+         message == WM_MBUTTONDBLCLK || message == WM_XBUTTONDBLCLK;
+}
+
+class LockWindow final : public LockScreen {
+ public:
+  LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events);
+  ~LockWindow() override;
+
+  void show() override;
+  void set_background(Color color) override;
+  void set_picture_background(Color color) override;
+  bool load_picture(const std::string& path) override;
+
+ private:
+  static void register_classes(HINSTANCE instance);
+  static LRESULT CALLBACK lock_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK cover_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LockWindow* from(HWND hwnd, UINT message, LPARAM lparam);
+
+  // Shared by FRMlock and the covers.
+  bool on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                             LRESULT& result);
+  void on_size();
+  void on_display_change();
+  void on_picture_paint(HWND hwnd);
+
+  HWND create_cover(const PixelRect& r);
+  void fit_to_primary();
+  void plan_covers();
+  void size_picture();
+  void centre_picture();
+
+  HINSTANCE instance_;
+  HWND owner_;
+  LockScreenEvents& events_;
+  HWND lock_ = nullptr;     // FRMlock
+  HWND picture_ = nullptr;  // PIClock
+  std::vector<HWND> covers_;
+  Color background_ = kBlack;
+  Color picture_background_ = kBlack;
+  Picture image_;
+  bool shown_ = false;
+};
+
+void LockWindow::register_classes(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  // No class brush: each window paints its own colour, which can change.
+  const struct {
+    const wchar_t* name;
+    WNDPROC proc;
+  } classes[] = {{kLockClass, lock_proc}, {kCoverClass, cover_proc}, {kPictureClass, picture_proc}};
+  for (const auto& c : classes) {
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, c.name, &existing)) continue;
+    wc.lpszClassName = c.name;
+    wc.lpfnWndProc = c.proc;
+    RegisterClassExW(&wc);
+  }
+}
+
+LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
+    : instance_(instance), owner_(owner), events_(events) {
+  register_classes(instance_);
+  const PixelRect r = primary_monitor();
+  // Created hidden: showing is a separate step.
+  lock_ = CreateWindowExW(kExStyle, kLockClass, L"", kStyle, r.left, r.top, r.right - r.left,
+                          r.bottom - r.top, owner_, nullptr, instance_, this);
+  if (!lock_) return;
+  picture_ = CreateWindowExW(0, kPictureClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, lock_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPicLockId)), instance_,
+                             this);
+  size_picture();
+  plan_covers();
+}
+
+LockWindow::~LockWindow() {
+  // Detach first: destroying sends messages that must not reach a dying
+  // object.
+  for (HWND cover : covers_) {
+    SetWindowLongPtrW(cover, GWLP_USERDATA, 0);
+    DestroyWindow(cover);
+  }
+  if (lock_) {
+    SetWindowLongPtrW(lock_, GWLP_USERDATA, 0);
+    if (picture_) SetWindowLongPtrW(picture_, GWLP_USERDATA, 0);
+    DestroyWindow(lock_);  // PIClock goes with it
+  }
+}
+
+void LockWindow::show() {
+  if (!lock_) return;
+  shown_ = true;
+  fit_to_primary();
+  plan_covers();
+  for (HWND cover : covers_) {
+    SetWindowPos(cover, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+  SetWindowPos(lock_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  ShowWindow(lock_, SW_SHOW);
+  SetForegroundWindow(lock_);
+  centre_picture();  // the first showing at full size counts as a resize
+}
+
+void LockWindow::set_background(Color color) {
+  background_ = color;
+  if (lock_) InvalidateRect(lock_, nullptr, TRUE);
+  for (HWND cover : covers_) InvalidateRect(cover, nullptr, TRUE);
+}
+
+void LockWindow::set_picture_background(Color color) {
+  picture_background_ = color;
+  if (picture_) InvalidateRect(picture_, nullptr, TRUE);
+}
+
+bool LockWindow::load_picture(const std::string& path) {
+  Picture loaded = Picture::load(widen(path));
+  if (loaded.empty()) return false;
+  image_ = std::move(loaded);
+  size_picture();
+  if (picture_) InvalidateRect(picture_, nullptr, TRUE);
+  return true;
+}
+
+// PIClock shows its picture 1:1 in pixels; with none it keeps its own size
+// at the screen's resolution.
+void LockWindow::size_picture() {
+  if (!picture_) return;
+  int width = image_.width();
+  int height = image_.height();
+  if (image_.empty()) {
+    const int dpi = screen_dpi();
+    width = twips_to_pixels(kEmptyPictureWidth, dpi);
+    height = twips_to_pixels(kEmptyPictureHeight, dpi);
+  }
+  SetWindowPos(picture_, nullptr, 0, 0, width, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  centre_picture();
+}
+
+void LockWindow::centre_picture() {
+  if (!lock_ || !picture_) return;
+  RECT client{};
+  RECT box{};
+  GetClientRect(lock_, &client);
+  GetWindowRect(picture_, &box);
+  const Offset at = centre(Size{static_cast<double>(client.right), static_cast<double>(client.bottom)},
+                           Size{static_cast<double>(box.right - box.left),
+                                static_cast<double>(box.bottom - box.top)});
+  SetWindowPos(picture_, nullptr, static_cast<int>(std::lround(at.left)),
+               static_cast<int>(std::lround(at.top)), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void LockWindow::fit_to_primary() {
+  const PixelRect r = primary_monitor();
+  SetWindowPos(lock_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND LockWindow::create_cover(const PixelRect& r) {
+  return CreateWindowExW(kExStyle, kCoverClass, L"", WS_POPUP, r.left, r.top, r.right - r.left,
+                         r.bottom - r.top, owner_, nullptr, instance_, this);
+}
+
+// One cover for each further monitor: existing covers are moved, missing ones
+// made and spare ones destroyed.
+void LockWindow::plan_covers() {
+  const std::vector<PixelRect> wanted = holdrim::plan_covers(all_monitors(), primary_monitor());
+  while (covers_.size() > wanted.size()) {
+    HWND spare = covers_.back();
+    covers_.pop_back();
+    SetWindowLongPtrW(spare, GWLP_USERDATA, 0);
+    DestroyWindow(spare);
+  }
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const PixelRect& r = wanted[i];
+    if (i < covers_.size()) {
+      SetWindowPos(covers_[i], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      continue;
+    }
+    HWND cover = create_cover(r);
+    if (!cover) continue;
+    covers_.push_back(cover);
+    if (shown_) {
+      SetWindowPos(cover, HWND_TOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+  }
+}
+
+void LockWindow::on_size() { centre_picture(); }
+
+// A monitor came or went, or a resolution changed.
+void LockWindow::on_display_change() {
+  fit_to_primary();
+  plan_covers();
+  if (!image_.empty()) return;
+  size_picture();  // the screen's resolution may have changed the empty size
+}
+
+// What FRMlock and the covers have in common: their colour, the mouse, and
+// refusing to be closed.
+bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM,
+                                       LRESULT& result) {
+  result = 0;
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      fill(reinterpret_cast<HDC>(wparam), client, background_);
+      result = 1;
+      return true;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return true;
+    }
+    case WM_MOUSEMOVE: {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      events_.on_background_mouse_move(Point{cursor.x, cursor.y});
+      return true;
+    }
+    case WM_CLOSE:  // Alt+F4 or another program: only the program itself closes it
+      return true;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_CLOSE) return true;
+      return false;
+    case WM_QUERYENDSESSION:
+      result = TRUE;
+      return true;
+    default:
+      if (is_button_down(message)) {
+        events_.on_background_click();
+        return true;
+      }
+      return false;
+  }
+}
+
+void LockWindow::on_picture_paint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc) {
+    // The background shows through wherever the picture is transparent.
+    fill(dc, ps.rcPaint, picture_background_);
+    image_.draw(dc, 0, 0);
+  }
+  EndPaint(hwnd, &ps);
+}
+
+LockWindow* LockWindow::from(HWND hwnd, UINT message, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<LockWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    return self;
+  }
+  return reinterpret_cast<LockWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK LockWindow::lock_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  LockWindow* self = from(hwnd, message, lparam);
+  if (self) {
+    if (message == WM_SIZE) {
+      self->on_size();
+      return 0;
+    }
+    if (message == WM_DISPLAYCHANGE) {
+      self->on_display_change();
+      return 0;
+    }
+    LRESULT result = 0;
+    if (self->on_background_message(hwnd, message, wparam, lparam, result)) return result;
+  } else if (message == WM_CLOSE || message == WM_QUERYENDSESSION) {
+    return message == WM_QUERYENDSESSION;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+LRESULT CALLBACK LockWindow::cover_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  LockWindow* self = from(hwnd, message, lparam);
+  if (self) {
+    LRESULT result = 0;
+    if (self->on_background_message(hwnd, message, wparam, lparam, result)) return result;
+  } else if (message == WM_CLOSE || message == WM_QUERYENDSESSION) {
+    return message == WM_QUERYENDSESSION;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+LRESULT CALLBACK LockWindow::picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  LockWindow* self = from(hwnd, message, lparam);
+  if (self) {
+    switch (message) {
+      case WM_ERASEBKGND:
+        return 1;  // WM_PAINT covers every pixel
+      case WM_PAINT:
+        self->on_picture_paint(hwnd);
+        return 0;
+      case WM_MOUSEMOVE:  // moving over the picture does nothing
+        return 0;
+      default:
+        if (is_button_down(message)) {
+          self->events_.on_picture_click();
+          return 0;
+        }
+    }
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
 
 LockWindowFactory::LockWindowFactory(HINSTANCE instance, HWND owner)
     : instance_(instance), owner_(owner) {}
 
-std::unique_ptr<LockScreen> LockWindowFactory::create(LockScreenEvents&) { return nullptr; }
+std::unique_ptr<LockScreen> LockWindowFactory::create(LockScreenEvents& events) {
+  return std::make_unique<LockWindow>(instance_, owner_, events);
+}
 
 }  // namespace holdrim::win
