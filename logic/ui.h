@@ -156,7 +156,7 @@ class Chooser {
 class LockScreen {
  public:
   virtual ~LockScreen() = default;
-  virtual void show() = 0;  // modeless, in front of everything
+  virtual void show() = 0;                               // modeless, in front of everything
   virtual void set_background(Color color) = 0;          // the window
   virtual void set_picture_background(Color color) = 0;  // PIClock
   // Loads a picture file into PIClock. false: the file could not be loaded
