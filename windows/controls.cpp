@@ -1,0 +1,200 @@
+#include "windows/controls.h"
+
+#include <windowsx.h>
+
+namespace holdrim::win {
+
+namespace {
+
+// Window extra bytes of the three classes.
+constexpr int kSlotBitmap = 0;                     // Image
+constexpr int kSlotIcon = sizeof(LONG_PTR);        // Image
+constexpr int kSlotColor = 0;                      // Swatch, Line
+constexpr int kExtraBytes = 2 * sizeof(LONG_PTR);
+
+LONG_PTR slot(HWND hwnd, int at) { return GetWindowLongPtrW(hwnd, at); }
+void set_slot(HWND hwnd, int at, LONG_PTR value) {
+  SetWindowLongPtrW(hwnd, at, value);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void fill(HDC dc, const RECT& r, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+// Copies `source` (whole, or from src_x/src_y at its own size when sw == 0)
+// into a new bitmap of width x height.
+HBITMAP copy_bitmap(HBITMAP source, int src_x, int src_y, int sw, int sh, int width, int height) {
+  if (!source || width <= 0 || height <= 0) return nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC from = CreateCompatibleDC(screen);
+  HDC to = CreateCompatibleDC(screen);
+  HBITMAP result = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old_from = SelectObject(from, source);
+  HGDIOBJ old_to = SelectObject(to, result);
+  if (sw > 0 && sh > 0) {
+    SetStretchBltMode(to, HALFTONE);
+    SetBrushOrgEx(to, 0, 0, nullptr);
+    StretchBlt(to, 0, 0, width, height, from, src_x, src_y, sw, sh, SRCCOPY);
+  } else {
+    BitBlt(to, 0, 0, width, height, from, src_x, src_y, SRCCOPY);
+  }
+  SelectObject(to, old_to);
+  SelectObject(from, old_from);
+  DeleteDC(to);
+  DeleteDC(from);
+  ReleaseDC(nullptr, screen);
+  return result;
+}
+
+// ---- Image ----
+
+void paint_image(HWND hwnd, HDC dc) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  if (auto bitmap = reinterpret_cast<HBITMAP>(slot(hwnd, kSlotBitmap))) {
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    HDC from = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(from, bitmap);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, 0, 0, r.right, r.bottom, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(from, old);
+    DeleteDC(from);
+  } else if (auto icon = reinterpret_cast<HICON>(slot(hwnd, kSlotIcon))) {
+    DrawIconEx(dc, 0, 0, icon, r.right, r.bottom, 0, nullptr, DI_NORMAL);
+  }
+}
+
+LRESULT CALLBACK image_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      paint_image(hwnd, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;  // a picture has no handler: clicks belong to the window
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// ---- Swatch ----
+
+void paint_swatch(HWND hwnd, HDC dc) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  fill(dc, r, static_cast<COLORREF>(slot(hwnd, kSlotColor)));
+  if (GetFocus() == hwnd) {
+    InflateRect(&r, -1, -1);
+    DrawFocusRect(dc, &r);
+  }
+}
+
+void notify_click(HWND hwnd) {
+  const int id = GetDlgCtrlID(hwnd);
+  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(hwnd));
+}
+
+LRESULT CALLBACK swatch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      paint_swatch(hwnd, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT fills the whole box
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      SetCapture(hwnd);
+      return 0;
+    case WM_LBUTTONUP:
+      // A click is a press and a release both on the swatch.
+      if (GetCapture() == hwnd) {
+        ReleaseCapture();
+        RECT r;
+        GetClientRect(hwnd, &r);
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (PtInRect(&r, p)) notify_click(hwnd);
+      }
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// ---- Line ----
+
+LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(hwnd, &r);
+      fill(reinterpret_cast<HDC>(wp), r, static_cast<COLORREF>(slot(hwnd, kSlotColor)));
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void register_one(HINSTANCE instance, const wchar_t* name, WNDPROC proc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = kExtraBytes;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+}  // namespace
+
+void register_control_classes(HINSTANCE instance) {
+  register_one(instance, kImageClass, image_proc);
+  register_one(instance, kSwatchClass, swatch_proc);
+  register_one(instance, kLineClass, line_proc);
+}
+
+void set_image_bitmap(HWND image, HBITMAP bitmap) {
+  set_slot(image, kSlotBitmap, reinterpret_cast<LONG_PTR>(bitmap));
+}
+void set_image_icon(HWND image, HICON icon) {
+  set_slot(image, kSlotIcon, reinterpret_cast<LONG_PTR>(icon));
+}
+void set_swatch_color(HWND swatch, COLORREF color) { set_slot(swatch, kSlotColor, color); }
+void set_line_color(HWND line, COLORREF color) { set_slot(line, kSlotColor, color); }
+
+HBITMAP stretch_bitmap(HBITMAP source, int width, int height) {
+  if (!source) return nullptr;
+  BITMAP info{};
+  if (!GetObjectW(source, sizeof info, &info)) return nullptr;
+  return copy_bitmap(source, 0, 0, info.bmWidth, info.bmHeight, width, height);
+}
+
+HBITMAP crop_bitmap(HBITMAP source, int left, int top, int width, int height) {
+  return copy_bitmap(source, left, top, 0, 0, width, height);
+}
+
+}  // namespace holdrim::win

@@ -1,0 +1,131 @@
+// FRMmain in raw Win32: a fixed dialog-framed window built from the layout
+// table, owned by a hidden window that keeps it off the task bar.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+
+#include "logic/ui.h"
+#include "windows/main_layout.h"
+
+namespace holdrim::win {
+
+class MainWindowImpl final : public MainWindow {
+ public:
+  // Creates the owner and FRMmain with all its controls, hidden, at the
+  // collapsed size.
+  explicit MainWindowImpl(HINSTANCE instance);
+  ~MainWindowImpl() override;
+  MainWindowImpl(const MainWindowImpl&) = delete;
+  MainWindowImpl& operator=(const MainWindowImpl&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // The hidden owner of the program's windows.
+  HWND owner() const { return owner_; }
+
+  void set_events(MainWindowEvents* events) { events_ = events; }
+  // WM_TIMER of the window, with the timer's id.
+  void set_timer_handler(std::function<void(UINT_PTR)> handler) {
+    timer_handler_ = std::move(handler);
+  }
+
+  // The message loop's keyboard step, before TranslateMessage and
+  // DispatchMessage: true when the message has been dealt with.
+  bool pre_translate(MSG& msg);
+
+  // MainWindow.
+  double width() const override;
+  double height() const override;
+  void set_width(double twips) override;
+  void set_height(double twips) override;
+  void move(double left, double top) override;
+  void show() override;
+  void hide() override;
+  bool visible() const override;
+  void set_always_on_top(bool on) override;
+  void focus(Control c) override;
+  std::string text(Control c) const override;
+  void set_text(Control c, std::string_view text) override;
+  void set_visible(Control c, bool visible) override;
+  void set_enabled(Control c, bool enabled) override;
+  bool checked(Control c) const override;
+  int slider_value() const override;
+  void set_swatch_color(Color color) override;
+
+ private:
+  static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK check_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                         DWORD_PTR self);
+  static LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                     DWORD_PTR self);
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+
+  // Messages.
+  void on_command(int id, int code);
+  void on_hscroll(HWND from);
+  LRESULT on_ctlcolor_static(HDC dc, HWND from);
+  LRESULT on_ctlcolor_edit(HDC dc, HWND from);
+  void on_activate(WPARAM wp);
+  void on_next_dlg_ctl(WPARAM wp, LPARAM lp);
+  void on_enter_or_escape(MSG& msg);
+
+  // Building.
+  void register_classes();
+  void measure_dpi();
+  void create_fonts();
+  void create_controls();
+  HWND create_control(const Row& row);
+  HWND create_line(const LineRow& line);
+  void size_to_text(Control c);
+  void load_pictures();
+  void load_icons();
+
+  // Twips to pixels, at the screen's dots per inch: the one place.
+  int px_x(double twips) const;
+  int px_y(double twips) const;
+  RECT rect_of(std::optional<Control> frame, int left, int top, int right, int bottom) const;
+
+  HWND h(Control c) const { return controls_[static_cast<int>(c)]; }
+  // The lower band takes no input while collapsed: hidden, so that neither
+  // the mouse, nor Tab, nor an access key reaches it.
+  void apply_band();
+  void apply_visibility(Control c);
+  bool in_lower_band(HWND child) const;
+
+  // Focus.
+  HWND current_focus() const;
+  void set_focus_to(HWND target);
+  void move_focus_from(HWND leaving);
+  void restore_focus();
+
+  HINSTANCE instance_;
+  HWND owner_ = nullptr;
+  HWND hwnd_ = nullptr;
+  std::array<HWND, kControlCount> controls_{};
+  std::array<bool, kControlCount> visible_{};  // as the logic set it
+  std::array<HWND, kLines.size()> lines_{};
+  int dpi_x_ = 96;
+  int dpi_y_ = 96;
+  HFONT font_ = nullptr;
+  bool own_font_ = false;
+  HFONT title_font_ = nullptr;
+  HBITMAP spider_ = nullptr;        // IMGspider at its box size
+  HBRUSH under_lblme_ = nullptr;    // the part of IMGspider that lies under LBLme
+  HICON logo_ = nullptr;
+  HICON icon_big_ = nullptr;
+  HICON icon_small_ = nullptr;
+  HBRUSH white_ = nullptr;
+  bool expanded_ = false;
+  bool on_top_ = false;
+  double width_twips_ = kWindowWidth;
+  double height_twips_ = kCollapsedHeight;
+  int slider_seen_ = 1;
+  HWND saved_focus_ = nullptr;  // the control to focus when the window is next activated
+  MainWindowEvents* events_ = nullptr;
+  std::function<void(UINT_PTR)> timer_handler_;
+};
+
+}  // namespace holdrim::win
