@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything, then runs the logic's unit tests
+# and the end-to-end tests (holdrim2.exe under Wine on virtual X displays) with
+# ctest. Its exit code is ctest's.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+# Here a missing program, driver or tool is a failure, not a reason to skip.
+export HOLDRIM2_E2E_REQUIRE=1
+# Screenshots of failures from earlier runs would only mislead.
+rm -rf build/e2e/artifacts
+exec ctest --test-dir build/native --output-on-failure -j "$(nproc)"

@@ -1,0 +1,647 @@
+// hr2drive.exe: looks at and drives holdrim2.exe from outside, for the
+// end-to-end tests.
+//
+//   hr2drive.exe serve            one command per line on stdin, one JSON line
+//                                 per command on stdout, until "quit" or EOF
+//   hr2drive.exe COMMAND ARGS...  one command, its JSON on stdout; exit code 0
+//                                 when it succeeded, 1 otherwise
+//   hr2drive.exe listen FILE      a top-level window that logs the session-end
+//                                 messages it receives to FILE
+//
+// In serve mode the fields of a command are separated by tabs, with \t, \n, \r
+// and \\ escaped. Every answer carries "ok"; failures carry "error".
+//
+// Targets name a window: "main" (FRMmain), "lock" (FRMlock), "msgbox" (the
+// first visible message box), a control name such as "CMDlock" (a child of
+// FRMmain), "PIClock", or a handle written as 0x1234.
+//
+// Commands (timeouts in milliseconds; every wait is bounded):
+//   windows [all]               top-level windows (visible ones unless "all")
+//   main                        FRMmain: rects, caption, styles, focus
+//   controls                    FRMmain and every control in it
+//   lock                        FRMlock, PIClock and the covers
+//   focus                       the focused control and the active window
+//   wait_window CLASS TIMEOUT [visible|gone]
+//   msgbox TIMEOUT              wait for a message box and describe it
+//   answer BUTTON_ID TIMEOUT    press a message box button (6 Yes, 7 No, 1 OK)
+//   click TARGET                BM_CLICK, posted: a box it opens cannot block us
+//   settext TARGET TEXT         WM_SETTEXT
+//   gettext TARGET              WM_GETTEXT
+//   setfocus TARGET
+//   close TARGET                WM_CLOSE, posted
+//   sysclose TARGET             WM_SYSCOMMAND SC_CLOSE, posted
+//   flush                       WM_NULL to every window of the program, so that
+//                               Wine puts their painting on the screen
+//   spi_get                     SPI_GETSCREENSAVERRUNNING (Wine caches it per
+//                               process: ask a fresh process each time)
+//   spi_set 0|1                 SPI_SETSCREENSAVERRUNNING
+//   monitors                    EnumDisplayMonitors
+//   dpi                         the system DPI and the screen size
+//   quit
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "json.h"
+#include "msgbox_icon.h"
+#include "windows/control_ids.h"
+
+using hr2drive::Json;
+
+namespace {
+
+constexpr DWORD kSendTimeoutMs = 3000;
+
+struct Failure {
+  std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw Failure{std::move(message)}; }
+
+std::wstring class_of(HWND hwnd) {
+  wchar_t buf[256] = {};
+  GetClassNameW(hwnd, buf, 256);
+  return buf;
+}
+
+// The text of a window of another process, asked from its own thread so that
+// edit controls answer with what they hold.
+std::wstring text_of(HWND hwnd) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                           &length)) {
+    wchar_t buf[1024] = {};  // hung: what the window manager knows
+    GetWindowTextW(hwnd, buf, 1024);
+    return buf;
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied);
+  text.resize(copied);
+  return text;
+}
+
+DWORD pid_of(HWND hwnd) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  return pid;
+}
+
+// Named, not a lambda: the 32-bit build needs the stdcall convention.
+BOOL CALLBACK collect_window(HWND hwnd, LPARAM out) {
+  reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+  return TRUE;
+}
+
+std::vector<HWND> top_level_windows() {
+  std::vector<HWND> result;
+  EnumWindows(collect_window, reinterpret_cast<LPARAM>(&result));
+  return result;
+}
+
+std::vector<HWND> descendants(HWND parent) {
+  std::vector<HWND> result;
+  EnumChildWindows(parent, collect_window, reinterpret_cast<LPARAM>(&result));
+  return result;
+}
+
+HWND find_top(const wchar_t* cls, bool visible_only) {
+  for (HWND hwnd : top_level_windows())
+    if (class_of(hwnd) == cls && (!visible_only || IsWindowVisible(hwnd))) return hwnd;
+  return nullptr;
+}
+
+HWND find_main() { return find_top(holdrim::kMainClass, false); }
+HWND find_msgbox() { return find_top(L"#32770", true); }
+
+HWND child_with_id(HWND parent, int id) {
+  for (HWND hwnd : descendants(parent))
+    if (GetDlgCtrlID(hwnd) == id) return hwnd;
+  return nullptr;
+}
+
+std::string control_name_of(int id) {
+  int index = id - holdrim::kFirstControlId;
+  if (index >= 0 && index < holdrim::kControlCount)
+    return std::string(holdrim::kControlNames[index]);
+  return {};
+}
+
+int control_id_of(std::string_view name) {
+  for (int i = 0; i < holdrim::kControlCount; ++i)
+    if (holdrim::kControlNames[i] == name) return holdrim::kFirstControlId + i;
+  return -1;
+}
+
+HWND resolve(const std::string& target) {
+  HWND hwnd = nullptr;
+  if (target.rfind("0x", 0) == 0) {
+    hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(target.c_str(), nullptr, 16)));
+    if (!IsWindow(hwnd)) fail("no window " + target);
+    return hwnd;
+  }
+  if (target == "main") {
+    hwnd = find_main();
+  } else if (target == "lock") {
+    hwnd = find_top(holdrim::kLockClass, false);
+  } else if (target == "msgbox") {
+    hwnd = find_msgbox();
+  } else if (target == "PIClock") {
+    HWND lock = find_top(holdrim::kLockClass, false);
+    if (lock) hwnd = child_with_id(lock, holdrim::kPicLockId);
+  } else {
+    int id = control_id_of(target);
+    if (id < 0) fail("unknown target " + target);
+    HWND main = find_main();
+    if (main) hwnd = child_with_id(main, id);
+  }
+  if (!hwnd) fail("not found: " + target);
+  return hwnd;
+}
+
+std::string hex(HWND hwnd) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)));
+  return buf;
+}
+
+Json& put_rect(Json& j, std::string_view name, const RECT& r) {
+  j.key(name);
+  return j.rect(r.left, r.top, r.right, r.bottom);
+}
+
+// Client area in screen coordinates.
+RECT client_on_screen(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void put_window(Json& j, HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  LONG exstyle = GetWindowLongW(hwnd, GWL_EXSTYLE);
+  j.member("hwnd", hex(hwnd))
+      .member("class", class_of(hwnd))
+      .member("title", text_of(hwnd))
+      .member("pid", pid_of(hwnd));
+  put_rect(j, "rect", r);
+  put_rect(j, "client", client_on_screen(hwnd));
+  j.member("visible", IsWindowVisible(hwnd) != FALSE)
+      .member("enabled", IsWindowEnabled(hwnd) != FALSE)
+      .member("style", static_cast<long long>(static_cast<DWORD>(style)))
+      .member("exstyle", static_cast<long long>(static_cast<DWORD>(exstyle)))
+      .member("topmost", (exstyle & WS_EX_TOPMOST) != 0);
+  HWND owner = GetWindow(hwnd, GW_OWNER);
+  j.key("owner");
+  if (owner)
+    j.value(hex(owner));
+  else
+    j.null();
+}
+
+GUITHREADINFO thread_info(HWND hwnd) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info);
+  return info;
+}
+
+std::string name_for(HWND hwnd) {
+  if (!hwnd) return {};
+  std::wstring cls = class_of(hwnd);
+  if (cls == holdrim::kMainClass) return "FRMmain";
+  if (cls == holdrim::kLockClass) return "FRMlock";
+  if (cls == holdrim::kCoverClass) return "cover";
+  if (cls == L"#32770") return "msgbox";
+  HWND root = GetAncestor(hwnd, GA_ROOT);
+  std::wstring root_cls = class_of(root);
+  if (root_cls == holdrim::kMainClass) {
+    // A control, or a part of one (the edit inside a combo box, say).
+    for (HWND h = hwnd; h && h != root; h = GetParent(h)) {
+      std::string name = control_name_of(GetDlgCtrlID(h));
+      if (!name.empty()) return name;
+    }
+  }
+  if (root_cls == holdrim::kLockClass && GetDlgCtrlID(hwnd) == holdrim::kPicLockId)
+    return "PIClock";
+  return hex(hwnd);
+}
+
+void put_focus(Json& j, HWND any_window_of_thread) {
+  GUITHREADINFO info = thread_info(any_window_of_thread);
+  j.key("focus");
+  if (info.hwndFocus)
+    j.value(name_for(info.hwndFocus));
+  else
+    j.null();
+  j.key("active");
+  if (info.hwndActive)
+    j.value(name_for(info.hwndActive));
+  else
+    j.null();
+}
+
+bool is_check_or_radio(HWND hwnd) {
+  if (class_of(hwnd) != L"Button") return false;
+  LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
+         type == BS_AUTO3STATE || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+void put_control(Json& j, HWND hwnd, HWND main, HWND focus) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  RECT origin = client_on_screen(main);
+  HWND parent = GetParent(hwnd);
+  int id = GetDlgCtrlID(hwnd);
+  LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  j.begin_object()
+      .member("hwnd", hex(hwnd))
+      .member("id", id)
+      .member("name", control_name_of(id))
+      .member("class", class_of(hwnd))
+      .member("text", text_of(hwnd));
+  put_rect(j, "rect", r);
+  // [x, y, width, height] relative to FRMmain's client area.
+  j.key("client").begin_array();
+  j.value(static_cast<long long>(r.left - origin.left))
+      .value(static_cast<long long>(r.top - origin.top))
+      .value(static_cast<long long>(r.right - r.left))
+      .value(static_cast<long long>(r.bottom - r.top))
+      .end_array();
+  j.member("parent", parent == main ? std::string("main") : name_for(parent))
+      .member("visible", IsWindowVisible(hwnd) != FALSE)
+      .member("shown", (style & WS_VISIBLE) != 0)
+      .member("enabled", IsWindowEnabled(hwnd) != FALSE)
+      .member("focused", hwnd == focus)
+      .member("tabstop", (style & WS_TABSTOP) != 0)
+      .member("style", static_cast<long long>(static_cast<DWORD>(style)))
+      .member("exstyle",
+              static_cast<long long>(static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE))));
+  j.key("checked");
+  if (is_check_or_radio(hwnd)) {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(hwnd, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state);
+    j.value(state == BST_CHECKED);
+  } else {
+    j.null();
+  }
+  j.end_object();
+}
+
+// Polls until pred() holds or the timeout passes.
+bool wait_for(DWORD timeout_ms, const std::function<bool()>& pred) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (pred()) return true;
+    if (GetTickCount() - start >= timeout_ms) return false;
+    Sleep(50);
+  }
+}
+
+int int_arg(const std::vector<std::string>& args, size_t i, int fallback) {
+  return i < args.size() ? std::atoi(args[i].c_str()) : fallback;
+}
+
+const std::string& arg(const std::vector<std::string>& args, size_t i) {
+  if (i >= args.size()) fail("missing argument " + std::to_string(i));
+  return args[i];
+}
+
+// Sends WM_NULL to every window of the processes that own the program's
+// windows or a message box: Wine puts a thread's painting on the screen only
+// when that thread next waits for messages.
+void flush_program() {
+  std::vector<DWORD> pids;
+  const wchar_t* classes[] = {holdrim::kOwnerClass, holdrim::kMainClass, holdrim::kLockClass,
+                              holdrim::kCoverClass, L"#32770"};
+  std::vector<HWND> all = top_level_windows();
+  for (HWND hwnd : all)
+    for (const wchar_t* cls : classes)
+      if (class_of(hwnd) == cls) pids.push_back(pid_of(hwnd));
+  for (HWND hwnd : all) {
+    DWORD pid = pid_of(hwnd);
+    for (DWORD p : pids) {
+      if (p == pid) {
+        DWORD_PTR ignored;
+        SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+        break;
+      }
+    }
+  }
+}
+
+HWND icon_static_of(HWND box) {
+  for (HWND child : descendants(box))
+    if (class_of(child) == L"Static" &&
+        (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child))
+      return child;
+  return nullptr;
+}
+
+void describe_msgbox(Json& j, HWND box) {
+  DWORD_PTR ignored;
+  SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+  Sleep(100);  // let the X server take the flushed painting
+  SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+  put_window(j, box);
+  HWND text = GetDlgItem(box, 0xFFFF);
+  j.key("text");
+  if (text)
+    j.value(text_of(text));
+  else
+    j.null();
+  j.key("buttons").begin_array();
+  for (HWND child : descendants(box)) {
+    if (class_of(child) != L"Button" || !IsWindowVisible(child)) continue;
+    LONG style = GetWindowLongW(child, GWL_STYLE);
+    j.begin_object()
+        .member("id", GetDlgCtrlID(child))
+        .member("text", text_of(child))
+        .member("default", (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        .end_object();
+  }
+  j.end_array();
+  hr2drive::IconMatch icon = hr2drive::identify_icon(icon_static_of(box));
+  j.member("icon", icon.name);
+  j.key("icon_scores").begin_object();
+  for (auto& [name, score] : icon.scores) j.member(name, score);
+  j.end_object();
+  put_focus(j, box);
+}
+
+BOOL CALLBACK put_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  Json& j = *reinterpret_cast<Json*>(data);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(monitor, &info);
+  j.begin_object();
+  put_rect(j, "rect", info.rcMonitor);
+  put_rect(j, "work", info.rcWork);
+  j.member("primary", (info.dwFlags & MONITORINFOF_PRIMARY) != 0);
+  j.end_object();
+  return TRUE;
+}
+
+// Runs one command; fills j's members after "ok".
+void run(const std::vector<std::string>& args, Json& j) {
+  const std::string& cmd = arg(args, 0);
+  if (cmd == "windows") {
+    bool all = args.size() > 1 && args[1] == "all";
+    j.key("windows").begin_array();
+    for (HWND hwnd : top_level_windows()) {
+      if (!all && !IsWindowVisible(hwnd)) continue;
+      j.begin_object();
+      put_window(j, hwnd);
+      j.end_object();
+    }
+    j.end_array();
+  } else if (cmd == "main") {
+    HWND main = resolve("main");
+    put_window(j, main);
+    put_focus(j, main);
+  } else if (cmd == "controls") {
+    HWND main = resolve("main");
+    put_window(j, main);
+    put_focus(j, main);
+    HWND focus = thread_info(main).hwndFocus;
+    j.key("controls").begin_array();
+    for (HWND child : descendants(main)) put_control(j, child, main, focus);
+    j.end_array();
+  } else if (cmd == "lock") {
+    HWND lock = resolve("lock");
+    put_window(j, lock);
+    HWND pic = child_with_id(lock, holdrim::kPicLockId);
+    j.key("PIClock");
+    if (pic) {
+      j.begin_object();
+      put_window(j, pic);
+      j.end_object();
+    } else {
+      j.null();
+    }
+    j.key("covers").begin_array();
+    for (HWND hwnd : top_level_windows()) {
+      if (class_of(hwnd) != holdrim::kCoverClass) continue;
+      j.begin_object();
+      put_window(j, hwnd);
+      j.end_object();
+    }
+    j.end_array();
+  } else if (cmd == "focus") {
+    HWND main = resolve("main");
+    put_focus(j, main);
+  } else if (cmd == "wait_window") {
+    std::wstring cls = hr2drive::wide(arg(args, 1));
+    int timeout = int_arg(args, 2, 10000);
+    std::string mode = args.size() > 3 ? args[3] : "";
+    bool gone = mode == "gone";
+    HWND found = nullptr;
+    bool ok = wait_for(timeout, [&] {
+      found = find_top(cls.c_str(), mode == "visible");
+      return gone ? found == nullptr : found != nullptr;
+    });
+    if (!ok) fail("timeout waiting for window " + arg(args, 1) + (gone ? " to go" : ""));
+    if (found) put_window(j, found);
+  } else if (cmd == "msgbox") {
+    int timeout = int_arg(args, 1, 10000);
+    HWND box = nullptr;
+    if (!wait_for(timeout, [&] { return (box = find_msgbox()) != nullptr; }))
+      fail("timeout waiting for a message box");
+    describe_msgbox(j, box);
+  } else if (cmd == "answer") {
+    int id = std::atoi(arg(args, 1).c_str());
+    int timeout = int_arg(args, 2, 10000);
+    HWND box = nullptr;
+    if (!wait_for(timeout, [&] { return (box = find_msgbox()) != nullptr; }))
+      fail("timeout waiting for a message box");
+    HWND button = GetDlgItem(box, id);
+    if (!button) fail("the message box has no button " + std::to_string(id));
+    // What a click on the button sends its dialog; posted, so that whatever the
+    // answer sets off cannot block the driver.
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    j.member("hwnd", hex(box));
+  } else if (cmd == "click") {
+    HWND hwnd = resolve(arg(args, 1));
+    PostMessageW(hwnd, BM_CLICK, 0, 0);
+  } else if (cmd == "settext") {
+    HWND hwnd = resolve(arg(args, 1));
+    std::wstring text = hr2drive::wide(arg(args, 2));
+    DWORD_PTR ignored;
+    if (!SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored))
+      fail("WM_SETTEXT timed out");
+  } else if (cmd == "gettext") {
+    j.member("text", text_of(resolve(arg(args, 1))));
+  } else if (cmd == "setfocus") {
+    HWND hwnd = resolve(arg(args, 1));
+    DWORD target_thread = GetWindowThreadProcessId(hwnd, nullptr);
+    DWORD own_thread = GetCurrentThreadId();
+    AttachThreadInput(own_thread, target_thread, TRUE);
+    SetFocus(hwnd);
+    AttachThreadInput(own_thread, target_thread, FALSE);
+  } else if (cmd == "close") {
+    PostMessageW(resolve(arg(args, 1)), WM_CLOSE, 0, 0);
+  } else if (cmd == "sysclose") {
+    PostMessageW(resolve(arg(args, 1)), WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (cmd == "flush") {
+    flush_program();
+  } else if (cmd == "spi_get") {
+    BOOL running = FALSE;
+    SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+    j.member("value", running ? 1 : 0);
+  } else if (cmd == "spi_set") {
+    UINT on = std::atoi(arg(args, 1).c_str()) != 0 ? 1 : 0;
+    BOOL previous = FALSE;
+    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, on, &previous, 0);
+    j.member("previous", previous ? 1 : 0);
+  } else if (cmd == "monitors") {
+    j.key("monitors").begin_array();
+    EnumDisplayMonitors(nullptr, nullptr, put_monitor, reinterpret_cast<LPARAM>(&j));
+    j.end_array();
+  } else if (cmd == "dpi") {
+    HDC screen = GetDC(nullptr);
+    j.member("dpi", GetDeviceCaps(screen, LOGPIXELSX));
+    j.member("dpi_y", GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    j.member("screen_width", GetSystemMetrics(SM_CXSCREEN));
+    j.member("screen_height", GetSystemMetrics(SM_CYSCREEN));
+  } else {
+    fail("unknown command " + cmd);
+  }
+}
+
+// Answers one command as a JSON line; returns whether it succeeded.
+bool answer(const std::vector<std::string>& args) {
+  Json j;
+  j.begin_object();
+  bool ok = true;
+  try {
+    Json body;
+    body.begin_object();
+    body.member("ok", true);
+    run(args, body);
+    body.end_object();
+    j = body;
+  } catch (const Failure& f) {
+    ok = false;
+    j = Json();
+    j.begin_object().member("ok", false).member("error", f.message).end_object();
+  }
+  std::string line = j.str() + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  return ok;
+}
+
+std::vector<std::string> split_fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '\t') {
+      fields.emplace_back();
+    } else if (c == '\\' && i + 1 < line.size()) {
+      char e = line[++i];
+      fields.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+    } else if (c != '\r') {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+int serve() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::vector<std::string> fields = split_fields(line);
+    if (fields[0].empty()) continue;
+    if (fields[0] == "quit") {
+      std::fputs("{\"ok\":true}\n", stdout);
+      std::fflush(stdout);
+      break;
+    }
+    answer(fields);
+  }
+  return 0;
+}
+
+// The listener: a plain top-level window that writes every WM_QUERYENDSESSION
+// and WM_ENDSESSION it receives, with its parameters, to a log file.
+HANDLE g_log = INVALID_HANDLE_VALUE;
+
+void log_line(const std::string& text) {
+  std::string line = text + "\n";
+  DWORD written;
+  WriteFile(g_log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  FlushFileBuffers(g_log);
+}
+
+LRESULT CALLBACK listener_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  char buf[128];
+  switch (msg) {
+    case WM_QUERYENDSESSION:
+      std::snprintf(buf, sizeof buf, "WM_QUERYENDSESSION wParam=%llu lParam=0x%llx",
+                    static_cast<unsigned long long>(wparam),
+                    static_cast<unsigned long long>(lparam));
+      log_line(buf);
+      return TRUE;
+    case WM_ENDSESSION:
+      std::snprintf(buf, sizeof buf, "WM_ENDSESSION wParam=%llu lParam=0x%llx",
+                    static_cast<unsigned long long>(wparam),
+                    static_cast<unsigned long long>(lparam));
+      log_line(buf);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+}
+
+int listen(const std::wstring& path) {
+  g_log = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (g_log == INVALID_HANDLE_VALUE) {
+    std::fputs("{\"ok\":false,\"error\":\"cannot open the log file\"}\n", stdout);
+    return 1;
+  }
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = listener_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Hr2Drive.Listener";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"hr2drive listener", WS_OVERLAPPEDWINDOW,
+                              0, 0, 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  log_line("ready");
+  Json j;
+  j.begin_object().member("ok", true).member("hwnd", hex(hwnd)).end_object();
+  std::fputs((j.str() + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Physical pixels: the program is DPI aware, and an unaware client would
+  // see its windows scaled.
+  SetProcessDPIAware();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(hr2drive::utf8(argv[i]));
+  if (args.empty() || args[0] == "serve") return serve();
+  if (args[0] == "listen") return listen(hr2drive::wide(arg(args, 1)));
+  return answer(args) ? 0 : 1;
+}

@@ -1,0 +1,126 @@
+#include "msgbox_icon.h"
+
+#include <cstdlib>
+
+namespace hr2drive {
+namespace {
+
+// A 32-bit top-down DIB section with its own memory DC.
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc_ = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<DWORD*>(bits);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  HDC dc() const { return dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  DWORD pixel(int x, int y) const {
+    GdiFlush();
+    return bits_[y * width_ + x] & 0x00FFFFFF;
+  }
+  void fill(COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT r{0, 0, width_, height_};
+    FillRect(dc_, &r, brush);
+    DeleteObject(brush);
+  }
+
+ private:
+  int width_, height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  DWORD* bits_ = nullptr;
+};
+
+bool close_enough(DWORD a, DWORD b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int ca = static_cast<int>((a >> shift) & 0xFF);
+    int cb = static_cast<int>((b >> shift) & 0xFF);
+    if (std::abs(ca - cb) > 24) return false;
+  }
+  return true;
+}
+
+// Share of the icon's opaque pixels that match the screen at offset (ox, oy).
+double score_at(const Canvas& on_black, const Canvas& on_white, const Canvas& screen, int ox,
+                int oy) {
+  int opaque = 0, matching = 0;
+  for (int y = 0; y < on_black.height(); ++y) {
+    for (int x = 0; x < on_black.width(); ++x) {
+      DWORD b = on_black.pixel(x, y);
+      if (b != on_white.pixel(x, y)) continue;  // transparent or blended
+      ++opaque;
+      int sx = x + ox, sy = y + oy;
+      if (sx < 0 || sy < 0 || sx >= screen.width() || sy >= screen.height()) continue;
+      if (close_enough(b, screen.pixel(sx, sy))) ++matching;
+    }
+  }
+  return opaque == 0 ? 0.0 : static_cast<double>(matching) / opaque;
+}
+
+}  // namespace
+
+IconMatch identify_icon(HWND icon_static) {
+  IconMatch result{"none", {}};
+  if (icon_static == nullptr || !IsWindowVisible(icon_static)) return result;
+
+  RECT r;
+  GetWindowRect(icon_static, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return result;
+  Canvas screen(w, h);
+  HDC screen_dc = GetDC(nullptr);
+  BitBlt(screen.dc(), 0, 0, w, h, screen_dc, r.left, r.top, SRCCOPY);
+  ReleaseDC(nullptr, screen_dc);
+
+  struct Candidate {
+    const char* name;
+    LPCWSTR id;
+  };
+  const Candidate candidates[] = {{"stop", IDI_HAND},
+                                  {"question", IDI_QUESTION},
+                                  {"information", IDI_ASTERISK},
+                                  {"warning", IDI_EXCLAMATION}};
+  double best = 0;
+  for (const Candidate& c : candidates) {
+    HICON icon = LoadIconW(nullptr, c.id);
+    int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+    Canvas on_black(cx, cy), on_white(cx, cy);
+    on_black.fill(RGB(0, 0, 0));
+    on_white.fill(RGB(255, 255, 255));
+    DrawIconEx(on_black.dc(), 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    DrawIconEx(on_white.dc(), 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    // The static draws the icon at its top left, or centred when it is larger.
+    double score = score_at(on_black, on_white, screen, 0, 0);
+    double centred = score_at(on_black, on_white, screen, (w - cx) / 2, (h - cy) / 2);
+    if (centred > score) score = centred;
+    result.scores.emplace_back(c.name, score);
+    if (score > best) {
+      best = score;
+      if (score >= 0.9) result.name = c.name;
+    }
+  }
+  return result;
+}
+
+}  // namespace hr2drive
