@@ -213,9 +213,15 @@ def make_template_prefix(target=TEMPLATE_PREFIX):
         _reg_edit(work, r"Software\Wine\Explorer", "Desktop", "Default")
         _reg_edit(work, r"Software\Wine\Explorer\Desktops", "Default",
                   "%dx%d" % SCREEN_SIZE)
+        # Swapped in by renames: a session of another run may be copying the
+        # old one right now.
+        old = None
         if target.exists():
-            shutil.rmtree(target)
+            old = Path(tempfile.mkdtemp(prefix="prefix-old-", dir=target.parent))
+            target.rename(old / "prefix")
         work.rename(target)
+        if old:
+            shutil.rmtree(old, ignore_errors=True)
     finally:
         if work.exists():
             subprocess.run(["wineserver", "-k"], env=env, timeout=30,
@@ -358,6 +364,11 @@ class _ServedDriver:
             except (BrokenPipeError, subprocess.TimeoutExpired, OSError):
                 pass
         _end_process(self.proc)
+        for stream in (self.proc.stdin, self.proc.stdout):
+            try:
+                stream.close()
+            except OSError:
+                pass
 
 
 # --- the session -------------------------------------------------------------------

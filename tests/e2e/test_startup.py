@@ -1,0 +1,202 @@
+"""Start-up: the notice, declining it, and the main window as it first shows
+(96 DPI), its keyboard behaviour and a command-line password."""
+
+import time
+
+import harness
+import layout
+from harness import IDNO, IDYES, wait_until
+
+NOTICE_TITLE = "Holdrim Disclaimer and Legal Notice."
+NOTICE_PARAGRAPHS = [
+    " ",
+    "This message is a legal agreement between the user (you) and the author of this "
+    "software. If you click yes then you fully agree to the follwing legal disclaimers. ",
+    "1. I as and end user know that this program amy corrupt my data or damage my computer "
+    "hardware, if either of these things may happen i  (the end user are fully responsible "
+    "for the repairs, replacement or lost time that this program may have caused. ",
+    "2. I as and end user may not take legal action against this software author for any "
+    "reason due to any actions that may have been caused by this program. ",
+    "",
+]
+NOTICE_TEXT = (NOTICE_PARAGRAPHS[0] + "\n\n" + NOTICE_PARAGRAPHS[1] + "\r\n" +
+               NOTICE_PARAGRAPHS[2] + "\r\n" + NOTICE_PARAGRAPHS[3] + "\r\n" +
+               NOTICE_PARAGRAPHS[4])
+
+
+class NoticeTest(harness.E2ETestCase):
+    def test_notice_text_title_buttons_and_icon(self):
+        s = self.session()
+        s.launch()
+        box = s.msgbox(20)
+        self.assertEqual(box["title"], NOTICE_TITLE)
+        self.assertEqual(box["text"], NOTICE_TEXT)
+        self.assertEqual([(b["id"], b["text"], b["default"]) for b in box["buttons"]],
+                         [(IDYES, "&Yes", False), (IDNO, "&No", True)])
+        self.assertEqual(box["icon"], "stop", box["icon_scores"])
+        self.assertIsNone(s.window("main", visible=True), "FRMmain shows behind the notice")
+
+    def test_declining_ends_the_program_without_window_or_key_suppression(self):
+        s = self.session()
+        # Preset both states: had the program switched the suppression either
+        # way, one of them would change.
+        for preset in (1, 0):
+            with self.subTest(screen_saver_running=preset):
+                s.spi_set(preset)
+                s.launch()
+                s.msgbox(20)
+                self.assertIsNone(s.window("main", visible=True))
+                s.answer(IDNO)
+                while s.alive():
+                    self.assertIsNone(s.window("main", visible=True),
+                                      "FRMmain showed after No")
+                    time.sleep(0.05)
+                s.wait_exit(10)
+                self.assertEqual(s.spi_get(), preset)
+
+
+class MainWindowTest(harness.E2ETestCase):
+    """The main window as it first shows, looked at without touching it."""
+
+    dpi = 96
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.s = cls.class_session(dpi=cls.dpi if cls.dpi != 96 else None)
+        cls.s.launch()
+        cls.s.accept_notice()
+        cls.controls = cls.s.controls()
+        cls.main = cls.controls["__main__"]
+        cls.screen = cls.s.drive("dpi")
+
+    def test_dpi_is_the_one_asked_for(self):
+        self.assertEqual(self.screen["dpi"], self.dpi)
+
+    def test_size_and_place(self):
+        left, top, width, height = layout.expected_window_rect(
+            self.dpi, self.screen["screen_width"], self.screen["screen_height"])
+        l, t, r, b = self.main["rect"]
+        for what, actual, wanted in (("left", l, left), ("top", t, top),
+                                     ("width", r - l, width), ("height", b - t, height)):
+            self.assertLessEqual(abs(actual - wanted), 1,
+                                 f"{what} {actual} px, wanted {wanted:.2f}")
+
+    def test_every_control_where_the_layout_puts_it(self):
+        self.assertEqual(layout.layout_mismatches(self.controls, self.dpi), [])
+
+    def test_caption_and_frame(self):
+        WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_THICKFRAME = (
+            0x00080000, 0x00020000, 0x00010000, 0x00040000)
+        WS_EX_APPWINDOW, WS_EX_TOOLWINDOW = 0x00040000, 0x00000080
+        self.assertEqual(self.main["title"], layout.CAPTION)
+        style = self.main["style"]
+        for name, bit in (("system menu", WS_SYSMENU), ("minimise box", WS_MINIMIZEBOX),
+                          ("maximise box", WS_MAXIMIZEBOX), ("sizing border", WS_THICKFRAME)):
+            self.assertFalse(style & bit, f"FRMmain has a {name}")
+        # Off the task bar: owned (by the hidden owner) and not an app window,
+        # or a tool window.
+        exstyle = self.main["exstyle"]
+        self.assertTrue(exstyle & WS_EX_TOOLWINDOW or
+                        (self.main["owner"] and not exstyle & WS_EX_APPWINDOW),
+                        "FRMmain would show on the task bar")
+
+    def test_initial_states(self):
+        c = self.controls
+        self.assertEqual(self.main["focus"], "CMDexit")
+        self.assertEqual(self.main["active"], "FRMmain")
+        states = {name: c[name]["enabled"] for name in ("CMDlock", "CMDset", "CMDapply",
+                                                        "Slider1", "CMDexit", "CMDoptions",
+                                                        "CMDtest", "CMDabout")}
+        self.assertEqual(states, {"CMDlock": False, "CMDset": False, "CMDapply": False,
+                                  "Slider1": False, "CMDexit": True, "CMDoptions": True,
+                                  "CMDtest": True, "CMDabout": True})
+        self.assertFalse(c["CMDunlocksys"]["shown"])
+        self.assertTrue(c["CMDlock"]["visible"])
+        self.assertEqual({n: c[n]["checked"] for n in ("CHKmessage", "OPTlogoff", "OPTreboot",
+                                                         "OPTnone")},
+                         {"CHKmessage": True, "OPTlogoff": False, "OPTreboot": False,
+                          "OPTnone": True})
+        self.assertEqual((c["TXTpwd1"]["text"], c["TXTpwd2"]["text"]), ("", ""))
+        self.assertIsNone(self.s.window("lock"), "FRMlock exists before any lock")
+        if self.dpi == 96:
+            self.s.save_artifact("main-window", crop=self.main["rect"])
+
+
+class KeyboardTest(harness.E2ETestCase):
+    """Real keys, through the X server, on the collapsed window."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.s = cls.class_session()
+        cls.s.launch()
+        cls.s.accept_notice()
+
+    def setUp(self):
+        self.s.point_at_desktop()
+
+    def height(self):
+        l, t, r, b = self.s.main()["rect"]
+        return b - t
+
+    def test_tab_never_reaches_the_lower_band_while_collapsed(self):
+        reachable = [n for n in layout.TAB_ORDER
+                     if n in ("CMDexit", "CMDoptions", "CMDabout", "TXTpwd1", "TXTpwd2",
+                              "CMDtest")]
+        self.s.set_focus("CMDexit")
+        wait_until(lambda: self.s.focus() == "CMDexit", 5, "the focus on CMDexit")
+        visited = []
+        for _ in range(2 * len(reachable)):
+            self.s.key("Tab")
+            visited.append(self.s.focus())
+        self.assertEqual(visited, (reachable[1:] + reachable[:1]) * 2)
+
+    def test_alt_f4_and_close_requests_do_nothing(self):
+        self.s.key("alt+F4")
+        self.s.drive("sysclose", "main")
+        self.s.drive("close", "main")
+        time.sleep(1.0)
+        self.assertTrue(self.s.alive())
+        self.assertIsNotNone(self.s.window("main", visible=True))
+        self.assertIsNone(self.s.window("msgbox"))
+
+    def test_alt_o_reaches_only_options(self):
+        collapsed = self.height()
+        self.s.key("alt+o")
+        expanded = round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))
+        wait_until(lambda: abs(self.height() - expanded) <= 1, 5,
+                   "Alt+O to expand the window")
+        # Ok shares the access key; had it run, it would have made FRMlock and
+        # switched the key suppression on.
+        self.assertIsNone(self.s.window("lock"))
+        self.assertEqual(self.s.spi_get(), 0)
+        self.s.save_artifact("main-window-expanded", crop=self.s.main()["rect"])
+        self.s.click("CMDoptions")
+        wait_until(lambda: abs(self.height() - collapsed) <= 1, 5, "the window to collapse")
+
+
+class CommandLineTest(harness.E2ETestCase):
+    def test_password_with_spaces_makes_the_program_ready_to_lock(self):
+        s = self.session()
+        s.launch("my", "secret")
+        s.accept_notice()
+        c = s.controls()
+        self.assertTrue(c["CMDlock"]["enabled"])
+        self.assertFalse(c["CMDset"]["enabled"])
+        self.assertEqual((c["TXTpwd1"]["text"], c["TXTpwd2"]["text"]), ("", ""))
+        self.assertIsNone(s.window("msgbox"))
+
+        # The whole text, spaces and all, is the password.
+        s.click("CMDlock")
+        wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+        s.set_text("TXTpwd1", "my secret")
+        s.click("CMDunlocksys")
+        box = s.msgbox(10)
+        self.assertEqual(box["text"], 'There were "NO" attempts at accessing your system')
+        s.answer(box["buttons"][0]["id"])
+        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+
+
+if __name__ == "__main__":
+    harness.main()
