@@ -144,14 +144,16 @@ RECT MainWindowImpl::rect_of(std::optional<Control> frame, int left, int top, in
 }
 
 void MainWindowImpl::create_fonts() {
-  // The message font, which the system sizes for the screen's DPI.
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+  // The dialog font (MS Shell Dlg, which is MS Sans Serif's successor) at 8
+  // point: the font the layout's boxes were made for. The stock object is
+  // sized for 96 DPI only, so the size is made here for the real DPI.
+  LOGFONTW face{};
+  if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face)) {
+    face.lfHeight = -MulDiv(8, dpi_y_, 72);
+    face.lfWidth = 0;
+    font_ = CreateFontIndirectW(&face);
     own_font_ = font_ != nullptr;
   }
-  if (!font_) font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   // LBLtitle: MS Sans Serif 13.5 point.
   title_font_ = CreateFontW(-MulDiv(135, dpi_y_, 720), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
