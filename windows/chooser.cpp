@@ -13,7 +13,8 @@ namespace {
 constexpr wchar_t kOpenTitle[] = L"Holdrim 2 Graphic Properties.";
 // One entry: its description, then the patterns it lists (bitmaps and the
 // other kinds the lock screen can show), ending in a double NUL.
-constexpr wchar_t kOpenFilter[] = L"Bitmap Files *.bmp\0*.bmp;*.dib;*.rle;*.png;*.jpg;*.jpeg;*.gif\0";
+constexpr wchar_t kOpenFilter[] =
+    L"Bitmap Files *.bmp\0*.bmp;*.dib;*.rle;*.png;*.jpg;*.jpeg;*.gif\0";
 // The dialog adds "." itself: "*.bmp" here would give "name.*.bmp".
 constexpr wchar_t kDefaultExtension[] = L"bmp";
 // Room for long paths.

@@ -134,9 +134,9 @@ LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
   lock_ = CreateWindowExW(kExStyle, kLockClass, L"", kStyle, r.left, r.top, r.right - r.left,
                           r.bottom - r.top, owner_, nullptr, instance_, this);
   if (!lock_) return;
-  picture_ = CreateWindowExW(0, kPictureClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, lock_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPicLockId)), instance_,
-                             this);
+  picture_ =
+      CreateWindowExW(0, kPictureClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, lock_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPicLockId)), instance_, this);
   size_picture();
   plan_covers();
 }
@@ -201,8 +201,7 @@ void LockWindow::size_picture() {
     width = twips_to_pixels(kEmptyPictureWidth, dpi);
     height = twips_to_pixels(kEmptyPictureHeight, dpi);
   }
-  SetWindowPos(picture_, nullptr, 0, 0, width, height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(picture_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   centre_picture();
 }
 
@@ -212,9 +211,9 @@ void LockWindow::centre_picture() {
   RECT box{};
   GetClientRect(lock_, &client);
   GetWindowRect(picture_, &box);
-  const Offset at = centre(Size{static_cast<double>(client.right), static_cast<double>(client.bottom)},
-                           Size{static_cast<double>(box.right - box.left),
-                                static_cast<double>(box.bottom - box.top)});
+  const Offset at = centre(
+      Size{static_cast<double>(client.right), static_cast<double>(client.bottom)},
+      Size{static_cast<double>(box.right - box.left), static_cast<double>(box.bottom - box.top)});
   SetWindowPos(picture_, nullptr, static_cast<int>(std::lround(at.left)),
                static_cast<int>(std::lround(at.top)), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

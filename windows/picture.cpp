@@ -189,8 +189,8 @@ bool jpeg_header_sound(const File& file) {
     if (!file.read(at + 2, m, 2)) return false;
     const unsigned length = be16(m);
     if (length < 2) return false;
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       unsigned char f[5];
       if (!file.read(at + 4, f, sizeof f)) return false;
@@ -279,8 +279,8 @@ Picture Picture::load(const std::wstring& path) {
   HBITMAP bitmap = create_dib(static_cast<int>(width), static_cast<int>(height), &bits);
   if (!bitmap) return {};
   const UINT stride = width * 4;
-  if (FAILED(converter->CopyPixels(nullptr, stride, stride * height,
-                                   reinterpret_cast<BYTE*>(bits)))) {
+  if (FAILED(
+          converter->CopyPixels(nullptr, stride, stride * height, reinterpret_cast<BYTE*>(bits)))) {
     DeleteObject(bitmap);
     return {};
   }
