@@ -58,10 +58,11 @@ void fill(HDC dc, const RECT& rect, Color color) {
   DeleteObject(brush);
 }
 
+// Any mouse button counts as a click. (The classes have no CS_DBLCLKS, so a
+// second click arrives as another button-down.)
 bool is_button_down(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
-         message == WM_XBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK ||
-         message == WM_MBUTTONDBLCLK || message == WM_XBUTTONDBLCLK;
+         message == WM_XBUTTONDOWN;
 }
 
 class LockWindow final : public LockScreen {
