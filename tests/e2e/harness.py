@@ -50,6 +50,8 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         drive_fresh(cmd, *args)    through a new driver process
         spi_get() -> 0/1           SPI_GETSCREENSAVERRUNNING, from a fresh process
         spi_set(0/1)
+        listen(name) -> log path: a window of the driver's that logs the
+                                   session-end messages it gets (log-off tests)
         windows(all=False), window(target, visible=None) -> dict or None
         main() -> FRMmain;  controls() -> {name: control}, plus "__main__"
         control(name), text(name), set_text(name, text), click(name), focus(),
@@ -59,7 +61,8 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         xdotool(*args), mouse_move(x, y), mouse_click(x, y, button=1),
         key(*keys) e.g. key("Tab"), key("alt+o"); type_text(text);
         point_at_desktop(x, y): with no window manager keys go to the X window
-        under the pointer, so this runs before every key() and type_text().
+        under the pointer, so run this before key() and type_text(). With
+        two_monitors there is no Wine desktop: point at the program's window.
     Screen
         screenshot(path=None) -> Screenshot (flushes the program's painting
         first); Screenshot.pixel(x, y) -> (r, g, b); save_png(path, crop=rect)
@@ -373,6 +376,66 @@ class _ServedDriver:
 
 # --- the session -------------------------------------------------------------------
 
+_live_sessions = set()
+
+
+def _stop_live_sessions_and_exit(signum, frame):
+    for session in list(_live_sessions):
+        try:
+            session.stop()
+        except Exception:
+            pass
+    os._exit(128 + signum)
+
+
+for _signal in (signal.SIGTERM, signal.SIGHUP):
+    signal.signal(_signal, _stop_live_sessions_and_exit)
+
+
+def _pid_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+    return True
+
+
+def _clean_stale_sessions():
+    """Removes what sessions of killed harness processes left behind: their X
+    servers (by the pids they recorded), their wineserver and prefix copy."""
+    if not SESSIONS_DIR.is_dir():
+        return
+    for entry in SESSIONS_DIR.iterdir():
+        try:
+            owner = int((entry / "owner").read_text())
+        except (OSError, ValueError):
+            owner = None
+            if time.time() - entry.stat().st_mtime < 3600:
+                continue  # just being made
+        if owner is not None and _pid_alive(owner):
+            continue
+        try:
+            pids = [int(p) for p in (entry / "servers").read_text().split()]
+        except (OSError, ValueError):
+            pids = []
+        for pid in pids:
+            try:
+                cmdline = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0]
+            except OSError:
+                continue
+            if os.path.basename(cmdline) in (b"Xvfb", b"Xephyr"):
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except OSError:
+                    pass
+        if (entry / "prefix").is_dir():
+            subprocess.run(["wineserver", "-k"], env=_wine_env(entry / "prefix", ""),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        shutil.rmtree(entry, ignore_errors=True)
+
+
 class Session:
     _counter = 0
 
@@ -393,6 +456,7 @@ class Session:
         self.program = None
         self._x_servers = []
         self._driver = None
+        self._listeners = []
         self._started = False
 
     # lifecycle
@@ -416,10 +480,13 @@ class Session:
             raise HarnessError(f"no template prefix at {self.template}: run "
                                "'python3 tests/e2e/harness.py make-prefix' (ctest's e2e_prefix)")
         self._started = True
+        _live_sessions.add(self)
         SESSIONS_DIR.mkdir(parents=True, exist_ok=True)
+        _clean_stale_sessions()
         Session._counter += 1
         self.dir = Path(tempfile.mkdtemp(
             prefix=f"{self.name}-{os.getpid()}-{Session._counter}-", dir=SESSIONS_DIR))
+        (self.dir / "owner").write_text(str(os.getpid()))
         self.prefix = self.dir / "prefix"
         _copy_prefix(self.template, self.prefix)
         if self.dpi:
@@ -432,6 +499,7 @@ class Session:
             host, host_display = _start_x_server(
                 ["Xvfb", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"])
             self._x_servers.append(host)
+            (self.dir / "servers").write_text(str(host.pid))
             env = dict(os.environ, DISPLAY=host_display)
             nested, self.display = _start_x_server(
                 ["Xephyr", "-screen", "800x480", "-screen", "640x480", "+xinerama",
@@ -441,6 +509,7 @@ class Session:
             server, self.display = _start_x_server(
                 ["Xvfb", "-screen", "0", "%dx%dx24" % SCREEN_SIZE, "-nolisten", "tcp"])
             self._x_servers.append(server)
+        (self.dir / "servers").write_text(" ".join(str(x.pid) for x in self._x_servers))
         self.env = _wine_env(self.prefix, self.display)
         self._driver = _ServedDriver(self.env)
         # The first answer also means the wineserver and the desktop are up.
@@ -450,6 +519,10 @@ class Session:
         if not self._started and not self._x_servers:
             return
         self._started = False
+        _live_sessions.discard(self)
+        for listener in self._listeners:
+            _end_process(listener)
+        self._listeners = []
         if self._driver:
             self._driver.stop()
             self._driver = None
@@ -529,6 +602,21 @@ class Session:
 
     def spi_set(self, value):
         self.drive_fresh("spi_set", 1 if value else 0)
+
+    def listen(self, name="listener"):
+        """Starts hr2drive.exe's listener, a top-level window of its own that
+        logs each WM_QUERYENDSESSION and WM_ENDSESSION (with wParam and lParam)
+        it receives; returns the log's path. It ends with the session (or with
+        the Wine session: a log-off ends every process of the prefix)."""
+        log = self.dir / f"{name}.log"
+        proc = subprocess.Popen(["wine", str(DRIVER), "listen", _windows_path(log)],
+                                env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        self._listeners.append(proc)
+        ready, _, _ = select.select([proc.stdout], [], [], 30)
+        if not ready or not proc.stdout.readline().startswith(b'{"ok":true'):
+            raise HarnessError("the listener did not start")
+        return log
 
     def windows(self, all=False):
         return self.drive("windows", *(["all"] if all else []))["windows"]
@@ -619,7 +707,8 @@ class Session:
         """Moves the pointer over Wine's desktop (by default its bottom right
         corner), so that the X server gives it the keys."""
         if x is None:
-            x, y = SCREEN_SIZE[0] - 1, SCREEN_SIZE[1] - 1
+            width, height = (1440, 480) if self.two_monitors else SCREEN_SIZE
+            x, y = width - 1, height - 1
         self.mouse_move(x, y)
 
     def key(self, *keys, delay_ms=60):

@@ -147,9 +147,13 @@ class KeyboardTest(harness.E2ETestCase):
         self.s.set_focus("CMDexit")
         wait_until(lambda: self.s.focus() == "CMDexit", 5, "the focus on CMDexit")
         visited = []
+        focus = "CMDexit"
         for _ in range(2 * len(reachable)):
             self.s.key("Tab")
-            visited.append(self.s.focus())
+            previous = focus
+            focus = wait_until(lambda: (f := self.s.focus()) != previous and f, 5,
+                               f"Tab to move the focus on from {previous}")
+            visited.append(focus)
         self.assertEqual(visited, (reachable[1:] + reachable[:1]) * 2)
 
     def test_alt_f4_and_close_requests_do_nothing(self):

@@ -38,6 +38,8 @@
 //   monitors                    EnumDisplayMonitors
 //   dpi                         the system DPI and the screen size
 //   quit
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -502,9 +504,8 @@ void run(const std::vector<std::string>& args, Json& j) {
     j.member("value", running ? 1 : 0);
   } else if (cmd == "spi_set") {
     UINT on = std::atoi(arg(args, 1).c_str()) != 0 ? 1 : 0;
-    BOOL previous = FALSE;
+    BOOL previous = FALSE;  // Wine answers from this process's cache: not reported
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, on, &previous, 0);
-    j.member("previous", previous ? 1 : 0);
   } else if (cmd == "monitors") {
     j.key("monitors").begin_array();
     EnumDisplayMonitors(nullptr, nullptr, put_monitor, reinterpret_cast<LPARAM>(&j));
@@ -524,15 +525,11 @@ void run(const std::vector<std::string>& args, Json& j) {
 // Answers one command as a JSON line; returns whether it succeeded.
 bool answer(const std::vector<std::string>& args) {
   Json j;
-  j.begin_object();
   bool ok = true;
   try {
-    Json body;
-    body.begin_object();
-    body.member("ok", true);
-    run(args, body);
-    body.end_object();
-    j = body;
+    j.begin_object().member("ok", true);
+    run(args, j);
+    j.end_object();
   } catch (const Failure& f) {
     ok = false;
     j = Json();
@@ -639,6 +636,7 @@ int wmain(int argc, wchar_t** argv) {
   // Physical pixels: the program is DPI aware, and an unaware client would
   // see its windows scaled.
   SetProcessDPIAware();
+  _setmode(_fileno(stdout), _O_BINARY);  // "\n", not "\r\n", ends each answer
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(hr2drive::utf8(argv[i]));
   if (args.empty() || args[0] == "serve") return serve();
