@@ -20,6 +20,8 @@
 //   main                        FRMmain: rects, caption, styles, focus
 //   controls                    FRMmain and every control in it
 //   lock                        FRMlock, PIClock and the covers
+//   children TARGET             every descendant window of TARGET (a chooser
+//                               dialog's controls, say), with ids
 //   focus                       the focused control and the active window
 //   wait_window CLASS TIMEOUT [visible|gone]
 //   msgbox TIMEOUT              wait for a message box and describe it
@@ -437,6 +439,16 @@ void run(const std::vector<std::string>& args, Json& j) {
       if (class_of(hwnd) != holdrim::kCoverClass) continue;
       j.begin_object();
       put_window(j, hwnd);
+      j.end_object();
+    }
+    j.end_array();
+  } else if (cmd == "children") {
+    HWND parent = resolve(arg(args, 1));
+    j.key("children").begin_array();
+    for (HWND child : descendants(parent)) {
+      j.begin_object();
+      put_window(j, child);
+      j.member("id", GetDlgCtrlID(child)).member("parent", hex(GetParent(child)));
       j.end_object();
     }
     j.end_array();
