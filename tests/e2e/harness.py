@@ -294,14 +294,17 @@ class Screenshot:
         if not match:
             raise HarnessError("unreadable screenshot")
         self.width, self.height = int(match.group(1)), int(match.group(2))
+        # A 16-bit ImageMagick writes two bytes a sample (maxval 65535).
+        self._sample_bytes = 2 if int(match.group(3)) > 255 else 1
         self._data = ppm_bytes[match.end():]
         self._ppm = ppm_bytes
 
     def pixel(self, x, y):
         if not (0 <= x < self.width and 0 <= y < self.height):
             raise HarnessError(f"pixel {x},{y} is off the screen")
-        i = (y * self.width + x) * 3
-        return tuple(self._data[i:i + 3])
+        n = self._sample_bytes
+        i = (y * self.width + x) * 3 * n
+        return tuple(self._data[i:i + 3 * n:n])  # the high byte of each sample
 
     def save_png(self, path, crop=None):
         """crop: (left, top, right, bottom) in screen pixels."""
