@@ -29,6 +29,7 @@
 //   click TARGET                BM_CLICK, posted: a box it opens cannot block us
 //   settext TARGET TEXT         WM_SETTEXT
 //   gettext TARGET              WM_GETTEXT
+//   passchar TARGET             EM_GETPASSWORDCHAR of an edit ("" when none)
 //   setfocus TARGET
 //   close TARGET                WM_CLOSE, posted
 //   sysclose TARGET             WM_SYSCOMMAND SC_CLOSE, posted
@@ -39,6 +40,8 @@
 //   spi_set 0|1                 SPI_SETSCREENSAVERRUNNING
 //   monitors                    EnumDisplayMonitors
 //   dpi                         the system DPI and the screen size
+//   resolution WIDTH HEIGHT     ChangeDisplaySettingsEx (in Wine's virtual
+//                               desktop: the desktop takes that size)
 //   quit
 #include <fcntl.h>
 #include <io.h>
@@ -522,6 +525,23 @@ void run(const std::vector<std::string>& args, Json& j) {
     j.key("monitors").begin_array();
     EnumDisplayMonitors(nullptr, nullptr, put_monitor, reinterpret_cast<LPARAM>(&j));
     j.end_array();
+  } else if (cmd == "passchar") {
+    DWORD_PTR ch = 0;
+    if (!SendMessageTimeoutW(resolve(arg(args, 1)), EM_GETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG,
+                             kSendTimeoutMs, &ch))
+      fail("EM_GETPASSWORDCHAR timed out");
+    std::wstring text;
+    if (ch) text.push_back(static_cast<wchar_t>(ch));
+    j.member("char", text);
+  } else if (cmd == "resolution") {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = std::atoi(arg(args, 1).c_str());
+    mode.dmPelsHeight = std::atoi(arg(args, 2).c_str());
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+    if (result != DISP_CHANGE_SUCCESSFUL)
+      fail("ChangeDisplaySettingsEx answered " + std::to_string(result));
   } else if (cmd == "dpi") {
     HDC screen = GetDC(nullptr);
     j.member("dpi", GetDeviceCaps(screen, LOGPIXELSX));
