@@ -66,6 +66,7 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
     Screen
         screenshot(path=None) -> Screenshot (flushes the program's painting
         first); Screenshot.pixel(x, y) -> (r, g, b); save_png(path, crop=rect)
+        Screenshot.count_unlike(colour, rect=None, step=1) -> pixels not that colour
         pixel(x, y) -> (r, g, b) from a fresh screenshot
         save_artifact(name, crop=None) -> path under build/e2e/artifacts/
 
@@ -305,6 +306,14 @@ class Screenshot:
         n = self._sample_bytes
         i = (y * self.width + x) * 3 * n
         return tuple(self._data[i:i + 3 * n:n])  # the high byte of each sample
+
+    def count_unlike(self, colour, rect=None, step=1):
+        """How many pixels of rect (left, top, right, bottom; the whole screen
+        by default), taken every step pixels each way, are not colour."""
+        left, top, right, bottom = rect or (0, 0, self.width, self.height)
+        return sum(1 for y in range(max(top, 0), min(bottom, self.height), step)
+                   for x in range(max(left, 0), min(right, self.width), step)
+                   if self.pixel(x, y) != tuple(colour))
 
     def save_png(self, path, crop=None):
         """crop: (left, top, right, bottom) in screen pixels."""
