@@ -396,15 +396,30 @@ void MainWindowImpl::on_command(int id, int code) {
   switch (row.kind) {
     case Kind::Button:
     case Kind::CheckBox:
-    case Kind::Option:
     case Kind::Swatch:
       if (code == BN_CLICKED) events_->on_click(*c);
+      break;
+    case Kind::Option:
+      if (code != BN_CLICKED) break;
+      keep_options_tab_stops();
+      events_->on_click(*c);
       break;
     case Kind::TextBox:
       // The password boxes have no change handler.
       if (code == EN_CHANGE && !has(row, kPassword)) events_->on_change(*c);
       break;
     default: break;
+  }
+}
+
+// Checking an option button takes WS_TABSTOP off the others of its group, so
+// that Tab would reach only the selected one. Every option button stays a tab
+// stop of its own here, in its place in the tab order.
+void MainWindowImpl::keep_options_tab_stops() {
+  for (const Row& r : kLayout) {
+    if (r.kind != Kind::Option) continue;
+    HWND option = h(r.control);
+    SetWindowLongPtrW(option, GWL_STYLE, GetWindowLongPtrW(option, GWL_STYLE) | WS_TABSTOP);
   }
 }
 
@@ -430,7 +445,8 @@ LRESULT MainWindowImpl::on_ctlcolor_static(HDC dc, HWND from) {
 }
 
 LRESULT MainWindowImpl::on_ctlcolor_edit(HDC dc, HWND from) {
-  if (from == h(Control::TXTpwd1) || from == h(Control::TXTpwd2)) {
+  const std::optional<Control> c = control_from_id(GetDlgCtrlID(from));
+  if (c && has(row_of(*c), kWhite)) {
     SetBkColor(dc, RGB(255, 255, 255));
     SetTextColor(dc, RGB(0, 0, 0));
     return reinterpret_cast<LRESULT>(white_);

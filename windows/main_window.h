@@ -66,6 +66,7 @@ class MainWindowImpl final : public MainWindow {
   // Messages.
   void on_command(int id, int code);
   void on_hscroll(HWND from);
+  void keep_options_tab_stops();
   LRESULT on_ctlcolor_static(HDC dc, HWND from);
   LRESULT on_ctlcolor_edit(HDC dc, HWND from);
   void on_activate(WPARAM wp);
