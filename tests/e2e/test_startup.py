@@ -39,14 +39,19 @@ class NoticeTest(harness.E2ETestCase):
     def test_declining_ends_the_program_without_window_or_key_suppression(self):
         s = self.session()
         # Preset both states: had the program switched the suppression either
-        # way, one of them would change.
-        for preset in (1, 0):
-            with self.subTest(screen_saver_running=preset):
+        # way, one of them would change. No is also the default: Enter
+        # declines.
+        for preset, how in ((1, "No"), (0, "Enter")):
+            with self.subTest(screen_saver_running=preset, answer=how):
                 s.spi_set(preset)
                 s.launch()
                 s.msgbox(20)
                 self.assertIsNone(s.window("main", visible=True))
-                s.answer(IDNO)
+                if how == "Enter":
+                    s.point_at_desktop()
+                    s.key("Return")
+                else:
+                    s.answer(IDNO)
                 while s.alive():
                     self.assertIsNone(s.window("main", visible=True),
                                       "FRMmain showed after No")
