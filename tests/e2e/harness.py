@@ -54,9 +54,15 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
                                    session-end messages it gets (log-off tests)
         windows(all=False), window(target, visible=None) -> dict or None
         main() -> FRMmain;  controls() -> {name: control}, plus "__main__"
-        control(name), text(name), set_text(name, text), click(name), focus(),
+        control(name), centre(name) -> (x, y) on screen, text(name),
+        set_text(name, text), click(name, force=False) (refuses a disabled or
+        hidden control, as a user could not press it), focus(),
         set_focus(name), msgbox(timeout) -> {title, text, buttons, icon, ...},
         answer(button_id, timeout), monitors(), system_dpi(), flush()
+        children(hwnd), dialog(title, timeout) -> the visible #32770 so titled
+        choose_file(path), choose_colour((r, g, b)): answer the open-file or
+                                   colour chooser the program has opened, through
+                                   its own controls, then OK
     Input (xdotool on the session's display)
         xdotool(*args), mouse_move(x, y), mouse_click(x, y, button=1),
         key(*keys) e.g. key("Tab"), key("alt+o"); type_text(text);
@@ -124,6 +130,7 @@ LOCK_CLASS = "Holdrim2.FRMlock"
 COVER_CLASS = "Holdrim2.Cover"
 MSGBOX_CLASS = "#32770"
 IDOK, IDYES, IDNO = 1, 6, 7
+OPEN_TITLE = "Holdrim 2 Graphic Properties."  # the program's open-file chooser
 
 
 class HarnessError(AssertionError):
@@ -675,8 +682,16 @@ class Session:
     def set_text(self, name, text):
         self.drive("settext", name, text)
 
-    def click(self, name):
-        self.drive("click", name)
+    def click(self, name, force=False):
+        """BM_CLICK, posted. Refused (a failure) for a disabled or hidden
+        control, which Wine's buttons would obey but no user can reach, unless
+        force=True. For what the mouse can reach, use mouse_click()."""
+        self.drive("click", name, *(["force"] if force else []))
+
+    def centre(self, name):
+        """The screen position of a control's centre, for mouse_click()."""
+        l, t, r, b = self.control(name)["rect"]
+        return (l + r) // 2, (t + b) // 2
 
     def focus(self):
         return self.drive("focus")["focus"]
@@ -691,6 +706,46 @@ class Session:
         box = self.drive("answer", button_id, int(timeout * 1000), timeout=timeout + 10)
         wait_until(lambda: not any(w["hwnd"] == box["hwnd"] for w in self.windows()),
                    timeout, "the message box to close")
+
+    def children(self, target):
+        """Every descendant window of target (a handle such as "0x1234"), with
+        its id, class, text and rect."""
+        return self.drive("children", target)["children"]
+
+    def dialog(self, title, timeout=20):
+        """Waits for a visible dialog (class #32770) with this title."""
+        return wait_until(lambda: next((w for w in self.windows() if w["class"] == MSGBOX_CLASS
+                                        and w["title"] == title), None),
+                          timeout, f"the dialog {title!r}")
+
+    def _dialog_child(self, dialog, control_id, cls):
+        for child in self.children(dialog["hwnd"]):
+            if child["id"] == control_id and child["class"] == cls:
+                return child
+        raise HarnessError(f"{dialog['title']!r} has no {cls} {control_id}")
+
+    def choose_file(self, path, title=OPEN_TITLE, timeout=20):
+        """Answers the program's open-file chooser (already opened, by CMDbmp
+        say) as a person would: the file's Windows path into "File name:"
+        (a Linux path is turned into a Z: path), then Open."""
+        box = self.dialog(title, timeout)
+        name = path if re.match(r"^[A-Za-z]:", str(path)) else _windows_path(path)
+        self.drive("settext", self._dialog_child(box, 0x47C, "Edit")["hwnd"], name)
+        self.answer(IDOK, timeout)
+
+    def choose_colour(self, rgb, timeout=20):
+        """Answers the program's colour chooser (already opened, by CMDcolor
+        say): Define Custom Colors, the Red, Green and Blue boxes, then OK."""
+        box = self.dialog("Color", timeout)
+        self.drive("click", self._dialog_child(box, 0x2CF, "Button")["hwnd"])
+        wait_until(lambda: self._dialog_child(box, 0x2C2, "Edit")["visible"], 5,
+                   "the custom colour boxes to show")
+        for control_id, value in zip((0x2C2, 0x2C3, 0x2C4), rgb):
+            edit = self._dialog_child(box, control_id, "Edit")
+            self.drive("settext", edit["hwnd"], str(value))
+            wait_until(lambda: self.drive("gettext", edit["hwnd"])["text"] == str(value), 5,
+                       "the colour chooser to take the value")
+        self.answer(IDOK, timeout)
 
     def monitors(self):
         return self.drive("monitors")["monitors"]

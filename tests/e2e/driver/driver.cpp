@@ -26,7 +26,9 @@
 //   wait_window CLASS TIMEOUT [visible|gone]
 //   msgbox TIMEOUT              wait for a message box and describe it
 //   answer BUTTON_ID TIMEOUT    press a message box button (6 Yes, 7 No, 1 OK)
-//   click TARGET                BM_CLICK, posted: a box it opens cannot block us
+//   click TARGET [force]        BM_CLICK, posted: a box it opens cannot block us;
+//                               refused for a disabled or hidden control unless
+//                               forced
 //   settext TARGET TEXT         WM_SETTEXT
 //   gettext TARGET              WM_GETTEXT
 //   passchar TARGET             EM_GETPASSWORDCHAR of an edit ("" when none)
@@ -490,6 +492,11 @@ void run(const std::vector<std::string>& args, Json& j) {
     j.member("hwnd", hex(box));
   } else if (cmd == "click") {
     HWND hwnd = resolve(arg(args, 1));
+    // Wine's buttons act on a BM_CLICK even while disabled or hidden, which no
+    // user can do: refuse those unless asked to force it.
+    bool force = args.size() > 2 && args[2] == "force";
+    if (!force && !IsWindowEnabled(hwnd)) fail(arg(args, 1) + " is disabled");
+    if (!force && !IsWindowVisible(hwnd)) fail(arg(args, 1) + " is not visible");
     PostMessageW(hwnd, BM_CLICK, 0, 0);
   } else if (cmd == "settext") {
     HWND hwnd = resolve(arg(args, 1));
