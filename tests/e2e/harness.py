@@ -28,11 +28,14 @@ E2ETestCase
     When a test fails, a screenshot of every session it used is saved to
     build/e2e/artifacts/<test id>[-<session>].png before the sessions stop.
 
-Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=None)
+Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=None,
+        screen=(1024, 768))
     start() / stop(); also a context manager. stop() ends the program, the
     drivers and the wineserver, the X servers (all by pid or by the session's
     own prefix) and removes the prefix copy.
     dpi: LogPixels for the prefix (e.g. 144), set before the wineserver starts.
+    screen: (width, height) of the X screen and Wine's desktop, 1024x768 unless
+        given.
     two_monitors: Xephyr with screens 800x480 and 640x480 side by side
         (+xinerama), UseXRandR=N and no virtual desktop; otherwise Wine's
         virtual desktop of 1024x768 at 0,0 of the X screen, so Windows screen
@@ -459,7 +462,8 @@ class Session:
     _counter = 0
 
     def __init__(self, name="session", exe="win64", dpi=None, two_monitors=False,
-                 template=None):
+                 template=None, screen=SCREEN_SIZE):
+        self.screen = tuple(screen)
         self.template = Path(template).resolve() if template else TEMPLATE_PREFIX
         self.name = re.sub(r"[^A-Za-z0-9_.-]", "_", name)
         if exe == "win64":
@@ -510,6 +514,9 @@ class Session:
         _copy_prefix(self.template, self.prefix)
         if self.dpi:
             _reg_edit(self.prefix, r"Control Panel\Desktop", "LogPixels", int(self.dpi))
+        if self.screen != SCREEN_SIZE and not self.two_monitors:
+            _reg_edit(self.prefix, r"Software\Wine\Explorer\Desktops", "Default",
+                      "%dx%d" % self.screen)
         if self.two_monitors:
             # The virtual desktop is one monitor; Xephyr's xinerama screens are
             # seen as two only without XRandR.
@@ -526,7 +533,7 @@ class Session:
             self._x_servers.append(nested)
         else:
             server, self.display = _start_x_server(
-                ["Xvfb", "-screen", "0", "%dx%dx24" % SCREEN_SIZE, "-nolisten", "tcp"])
+                ["Xvfb", "-screen", "0", "%dx%dx24" % self.screen, "-nolisten", "tcp"])
             self._x_servers.append(server)
         (self.dir / "servers").write_text(" ".join(str(x.pid) for x in self._x_servers))
         self.env = _wine_env(self.prefix, self.display)
@@ -774,7 +781,7 @@ class Session:
         """Moves the pointer over Wine's desktop (by default its bottom right
         corner), so that the X server gives it the keys."""
         if x is None:
-            width, height = (1440, 480) if self.two_monitors else SCREEN_SIZE
+            width, height = (1440, 480) if self.two_monitors else self.screen
             x, y = width - 1, height - 1
         self.mouse_move(x, y)
 

@@ -84,6 +84,10 @@ def lock(s):
 
 
 def unlock(s):
+    # A click on the lock screen (on its picture too) brings the password
+    # prompt; it comes up well away from this corner.
+    s.mouse_click(900, 700)
+    wait_until(lambda: s.window("main", visible=True), 10, "FRMmain to come forward")
     s.set_text("TXTpwd1", PASSWORD)
     s.click("CMDunlocksys")
     box = s.msgbox(10)
@@ -236,8 +240,9 @@ class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
                 locked = lock(s)
                 self.assert_centred(locked["PIClock"], w, h)
                 shot = s.screenshot()
+                # 5-bit channels widen to 248 or 255; JPEG rounds.
                 self.assert_picture_shown(shot, locked["PIClock"], quadrants,
-                                          12 if name.endswith(".jpg") else 4, NAVY)
+                                          12 if name.endswith(".jpg") else 8, NAVY)
                 unlock(s)
 
 

@@ -1,0 +1,97 @@
+"""Two monitors side by side (Xephyr with two screens and Xinerama): FRMlock
+fills the primary one, a plain cover of the same black fills the other, the
+mouse over either brings the prompt, and Unlock takes both away."""
+
+import subprocess
+import time
+
+import harness
+from harness import IDOK, wait_until
+
+BLACK = (0, 0, 0)
+# The X root shows where no window is; painted, so that black on a screenshot
+# means a window covers the place.
+ROOT = (0x33, 0x66, 0x99)
+
+
+def centre(rect):
+    left, top, right, bottom = rect
+    return (left + right) // 2, (top + bottom) // 2
+
+
+class TwoMonitorsTest(harness.E2ETestCase):
+    def paint_root(self, s, size):
+        picture = s.dir / "root.ppm"
+        subprocess.run(["convert", "-size", "%dx%d" % size, "xc:#%02x%02x%02x" % ROOT,
+                        str(picture)], check=True, timeout=30)
+        # display sets the root's background and returns; its exit code says
+        # nothing useful, the screenshot below does.
+        subprocess.run(["display", "-display", s.display, "-window", "root", str(picture)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+    def test_lock_covers_both_monitors_and_unlock_takes_both_away(self):
+        s = self.session(two_monitors=True)
+        monitors = s.monitors()
+        primary = [m["rect"] for m in monitors if m["primary"]]
+        others = [m["rect"] for m in monitors if not m["primary"]]
+        self.assertEqual((len(primary), len(others)), (1, 1), monitors)
+        primary, other = primary[0], others[0]
+        screen = (0, 0, max(primary[2], other[2]), max(primary[3], other[3]))
+        self.paint_root(s, screen[2:])
+        shot = s.screenshot()
+        self.assertEqual(shot.count_unlike(ROOT, screen, step=8), 0, "the root is not painted")
+
+        s.launch("two")
+        s.accept_notice()
+        # No window manager: the keys go to the X window under the pointer.
+        s.mouse_move(*centre(s.main()["rect"]))
+        s.key("alt+l")
+        lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+        time.sleep(0.5)
+        self.assertIsNone(s.window("main", visible=True), "the prompt came with no mouse move")
+
+        answer = s.drive("lock")
+        self.assertEqual(lock["rect"], primary)
+        pic = answer["PIClock"]["rect"]
+        self.assertLessEqual(abs(pic[0] + pic[2] - primary[0] - primary[2]), 1, pic)
+        self.assertLessEqual(abs(pic[1] + pic[3] - primary[1] - primary[3]), 1, pic)
+        covers = answer["covers"]
+        self.assertEqual([(c["rect"], c["visible"], c["topmost"]) for c in covers],
+                         [(other, True, True)])
+        self.assertEqual(s.spi_get(), 1)
+        shot = s.screenshot()
+        s.save_artifact("two-monitors-locked")
+        self.assertEqual(shot.count_unlike(BLACK, screen, step=2), 0,
+                         "a monitor is not all black")
+
+        # The mouse over the second monitor's cover brings the prompt too.
+        x, y = centre(other)
+        s.mouse_move(x, y)
+        s.mouse_move(x + 7, y + 5)
+        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+        main = s.main()
+        self.assertEqual((main["focus"], main["active"]), ("TXTpwd1", "FRMmain"))
+        order = [w["class"] for w in s.windows()]
+        self.assertLess(order.index(harness.MAIN_CLASS), order.index(harness.LOCK_CLASS), order)
+
+        s.mouse_move(*centre(s.control("TXTpwd1")["rect"]))
+        s.type_text("two")
+        wait_until(lambda: s.text("TXTpwd1") == "two", 5, "the password in TXTpwd1")
+        s.key("alt+u")
+        box = s.msgbox(10)
+        self.assertEqual(box["text"], 'There were "NO" attempts at accessing your system')
+        s.answer(IDOK)
+
+        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+        self.assertEqual([w for w in s.windows(all=True) if w["class"] == harness.COVER_CLASS],
+                         [])
+        self.assertEqual(s.spi_get(), 0)
+        shot = s.screenshot()
+        for monitor in (primary, other):
+            self.assertEqual(shot.pixel(monitor[0] + 3, monitor[3] - 3), ROOT,
+                             f"the monitor at {monitor} is still covered")
+
+
+if __name__ == "__main__":
+    harness.main()
