@@ -2,6 +2,7 @@
 // main window's logic, and runs the message loop. The program ends only
 // through System::end_now.
 #include <windows.h>
+// After windows.h, which they build on.
 #include <commctrl.h>
 #include <objbase.h>
 

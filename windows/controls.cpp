@@ -7,9 +7,9 @@ namespace holdrim::win {
 namespace {
 
 // Window extra bytes of the three classes.
-constexpr int kSlotBitmap = 0;                     // Image
-constexpr int kSlotIcon = sizeof(LONG_PTR);        // Image
-constexpr int kSlotColor = 0;                      // Swatch, Line
+constexpr int kSlotBitmap = 0;               // Image
+constexpr int kSlotIcon = sizeof(LONG_PTR);  // Image
+constexpr int kSlotColor = 0;                // Swatch, Line
 constexpr int kExtraBytes = 2 * sizeof(LONG_PTR);
 
 LONG_PTR slot(HWND hwnd, int at) { return GetWindowLongPtrW(hwnd, at); }

@@ -4,7 +4,9 @@ namespace holdrim::win {
 
 namespace {
 
-constexpr bool focusable(Kind k) { return k != Kind::Label && k != Kind::Frame && k != Kind::Picture; }
+constexpr bool focusable(Kind k) {
+  return k != Kind::Label && k != Kind::Frame && k != Kind::Picture;
+}
 
 // The table is indexed by the control: row i describes Control i.
 constexpr bool rows_in_control_order() {

@@ -40,9 +40,9 @@ enum State : std::uint32_t {
   kAutoSize = 1u << 4,  // label: sized to its text, one line
   kWrap = 1u << 5,      // label: text wraps inside its box
   kTitleFont = 1u << 6,
-  kOverlay = 1u << 7,   // drawn above the picture it lies on (LBLme on IMGspider)
-  kWhite = 1u << 8,     // white background
-  kGroup = 1u << 9,     // first control of an option-button group
+  kOverlay = 1u << 7,  // drawn above the picture it lies on (LBLme on IMGspider)
+  kWhite = 1u << 8,    // white background
+  kGroup = 1u << 9,    // first control of an option-button group
 };
 
 struct Row {

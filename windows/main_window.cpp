@@ -161,8 +161,8 @@ void MainWindowImpl::create_fonts() {
 }
 
 void MainWindowImpl::load_icons() {
-  icon_big_ = load_icon(instance_, IDI_HOLDRIM2, GetSystemMetrics(SM_CXICON),
-                        GetSystemMetrics(SM_CYICON));
+  icon_big_ =
+      load_icon(instance_, IDI_HOLDRIM2, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
   icon_small_ = load_icon(instance_, IDI_HOLDRIM2, GetSystemMetrics(SM_CXSMICON),
                           GetSystemMetrics(SM_CYSMICON));
   if (icon_big_) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_big_));
@@ -171,7 +171,8 @@ void MainWindowImpl::load_icons() {
 }
 
 void MainWindowImpl::create_controls() {
-  for (const Row* r : tab_stops_in_order()) controls_[static_cast<int>(r->control)] = create_control(*r);
+  for (const Row* r : tab_stops_in_order())
+    controls_[static_cast<int>(r->control)] = create_control(*r);
   bool first = true;
   for (const Row* r : rows_without_tab(false)) {
     HWND made = create_control(*r);
@@ -182,7 +183,8 @@ void MainWindowImpl::create_controls() {
     controls_[static_cast<int>(r->control)] = made;
   }
   for (std::size_t i = 0; i < kLines.size(); ++i) lines_[i] = create_line(kLines[i]);
-  for (const Row* r : rows_without_tab(true)) controls_[static_cast<int>(r->control)] = create_control(*r);
+  for (const Row* r : rows_without_tab(true))
+    controls_[static_cast<int>(r->control)] = create_control(*r);
 
   for (const Row& r : kLayout) visible_[static_cast<int>(r.control)] = !has(r, kHidden);
   for (const Row& r : kLayout)
@@ -197,7 +199,9 @@ HWND MainWindowImpl::create_control(const Row& row) {
   if (has(row, kDisabled)) style |= WS_DISABLED;
   const wchar_t* cls = L"BUTTON";
   switch (row.kind) {
-    case Kind::Picture: cls = kImageClass; break;
+    case Kind::Picture:
+      cls = kImageClass;
+      break;
     case Kind::Label:
       cls = L"STATIC";
       style |= SS_NOPREFIX | (has(row, kWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP);
@@ -207,10 +211,18 @@ HWND MainWindowImpl::create_control(const Row& row) {
       style |= ES_LEFT | ES_AUTOHSCROLL | (has(row, kPassword) ? ES_PASSWORD : 0);
       ex_style |= WS_EX_CLIENTEDGE;
       break;
-    case Kind::Button: style |= BS_PUSHBUTTON; break;  // never BS_DEFPUSHBUTTON
-    case Kind::CheckBox: style |= BS_AUTOCHECKBOX | BS_MULTILINE; break;
-    case Kind::Option: style |= BS_AUTORADIOBUTTON; break;
-    case Kind::Frame: style |= BS_GROUPBOX; break;
+    case Kind::Button:
+      style |= BS_PUSHBUTTON;
+      break;  // never BS_DEFPUSHBUTTON
+    case Kind::CheckBox:
+      style |= BS_AUTOCHECKBOX | BS_MULTILINE;
+      break;
+    case Kind::Option:
+      style |= BS_AUTORADIOBUTTON;
+      break;
+    case Kind::Frame:
+      style |= BS_GROUPBOX;
+      break;
     case Kind::Slider:
       cls = TRACKBAR_CLASSW;
       style |= TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
@@ -221,12 +233,11 @@ HWND MainWindowImpl::create_control(const Row& row) {
       break;
   }
   const RECT r = rect_of(row.frame, row.left, row.top, row.left + row.width, row.top + row.height);
-  HWND hwnd = CreateWindowExW(ex_style, cls, row.caption, style, r.left, r.top, r.right - r.left,
-                              r.bottom - r.top, hwnd_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(row.control))),
-                              instance_, nullptr);
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(has(row, kTitleFont) ? title_font_ : font_),
-               FALSE);
+  HWND hwnd = CreateWindowExW(
+      ex_style, cls, row.caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top, hwnd_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(row.control))), instance_, nullptr);
+  SendMessageW(hwnd, WM_SETFONT,
+               reinterpret_cast<WPARAM>(has(row, kTitleFont) ? title_font_ : font_), FALSE);
 
   switch (row.kind) {
     case Kind::TextBox:
@@ -250,8 +261,11 @@ HWND MainWindowImpl::create_control(const Row& row) {
       SendMessageW(hwnd, TBM_SETPOS, TRUE, kSliderMin);
       slider_seen_ = kSliderMin;
       break;
-    case Kind::Swatch: holdrim::win::set_swatch_color(hwnd, to_colorref(kBlack)); break;
-    default: break;
+    case Kind::Swatch:
+      holdrim::win::set_swatch_color(hwnd, to_colorref(kBlack));
+      break;
+    default:
+      break;
   }
   return hwnd;
 }
@@ -287,8 +301,8 @@ void MainWindowImpl::load_pictures() {
   HWND spider = h(Control::IMGspider);
   RECT box;
   GetClientRect(spider, &box);
-  auto source = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPIDER),
-                                                IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  auto source = static_cast<HBITMAP>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPIDER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   spider_ = stretch_bitmap(source, box.right, box.bottom);
   if (source) DeleteObject(source);
   set_image_bitmap(spider, spider_);
@@ -332,7 +346,9 @@ LRESULT MainWindowImpl::handle(UINT msg, WPARAM wp, LPARAM lp) {
       // Menu and accelerator commands (lParam 0) do not exist here.
       if (lp) on_command(LOWORD(wp), HIWORD(wp));
       return 0;
-    case WM_HSCROLL: on_hscroll(reinterpret_cast<HWND>(lp)); return 0;
+    case WM_HSCROLL:
+      on_hscroll(reinterpret_cast<HWND>(lp));
+      return 0;
     case WM_TIMER:
       if (timer_handler_) timer_handler_(wp);
       return 0;
@@ -340,16 +356,24 @@ LRESULT MainWindowImpl::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return on_ctlcolor_static(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_CTLCOLOREDIT:
       return on_ctlcolor_edit(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
-    case WM_ACTIVATE: on_activate(wp); return 0;
-    case WM_SETFOCUS: restore_focus(); return 0;
-    case WM_NEXTDLGCTL: on_next_dlg_ctl(wp, lp); return 0;
+    case WM_ACTIVATE:
+      on_activate(wp);
+      return 0;
+    case WM_SETFOCUS:
+      restore_focus();
+      return 0;
+    case WM_NEXTDLGCTL:
+      on_next_dlg_ctl(wp, lp);
+      return 0;
     // The window cannot be closed from its frame, nor by Alt+F4.
-    case WM_CLOSE: return 0;
+    case WM_CLOSE:
+      return 0;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_CLOSE) return 0;
       break;
     // A log-off or shutdown goes ahead.
-    case WM_QUERYENDSESSION: return TRUE;
+    case WM_QUERYENDSESSION:
+      return TRUE;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
@@ -361,8 +385,8 @@ LRESULT CALLBACK MainWindowImpl::owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPAR
 }
 
 // CHKmessage reports key-down and mouse-down besides its click.
-LRESULT CALLBACK MainWindowImpl::check_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
-                                                UINT_PTR, DWORD_PTR ref) {
+LRESULT CALLBACK MainWindowImpl::check_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                                DWORD_PTR ref) {
   auto self = reinterpret_cast<MainWindowImpl*>(ref);
   if (self->events_) {
     if (msg == WM_KEYDOWN) self->events_->on_key_down(Control::CHKmessage);
@@ -408,7 +432,8 @@ void MainWindowImpl::on_command(int id, int code) {
       // The password boxes have no change handler.
       if (code == EN_CHANGE && !has(row, kPassword)) events_->on_change(*c);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -525,6 +550,10 @@ void MainWindowImpl::on_activate(WPARAM wp) {
     if (f && IsChild(hwnd_, f)) saved_focus_ = f;
   } else {
     restore_focus();
+    // With no control to take it, the window keeps the focus itself, so that
+    // the keyboard still reaches the access keys.
+    HWND f = GetFocus();
+    if (f != hwnd_ && !IsChild(hwnd_, f)) SetFocus(hwnd_);
   }
 }
 

@@ -113,8 +113,8 @@ class MainWindowImpl final : public MainWindow {
   HFONT font_ = nullptr;
   bool own_font_ = false;
   HFONT title_font_ = nullptr;
-  HBITMAP spider_ = nullptr;        // IMGspider at its box size
-  HBRUSH under_lblme_ = nullptr;    // the part of IMGspider that lies under LBLme
+  HBITMAP spider_ = nullptr;      // IMGspider at its box size
+  HBRUSH under_lblme_ = nullptr;  // the part of IMGspider that lies under LBLme
   HICON logo_ = nullptr;
   HICON icon_big_ = nullptr;
   HICON icon_small_ = nullptr;
