@@ -234,7 +234,8 @@ class LockHoldsTest(LockCase):
             self.assert_still_locked(s, prompt_shown=False)
 
         with self.subTest("Alt+F4 and close requests on the prompt"):
-            self.bring_prompt(s)
+            main = self.bring_prompt(s)
+            s.mouse_move(*centre(main["rect"]))
             s.key("alt+F4")
             self.send_close_requests(s)
             self.assert_still_locked(s, prompt_shown=True)
@@ -254,13 +255,15 @@ class LockHoldsTest(LockCase):
                 self.assertLessEqual(abs((pic[0] + pic[2]) - width), 1, pic)
                 self.assertLessEqual(abs((pic[1] + pic[3]) - height_px), 1, pic)
                 self.assertTrue(lock["topmost"])
-                main = s.main()
-                shot = s.screenshot()
+                order = z_order(s)
+                self.assertLess(order.index(harness.MAIN_CLASS),
+                                order.index(harness.LOCK_CLASS), order)
                 # Only the prompt may show on the black.
-                l, t, r, b = main["rect"]
-                uncovered = shot.count_unlike(BLACK, rect, step=2) - \
-                    shot.count_unlike(BLACK, (l - l % 2, t - t % 2, r, b), step=2)
-                self.assertEqual(uncovered, 0, f"the desktop shows at {width}x{height_px}")
+                l, t, r, b = s.main()["rect"]
+                shot = s.screenshot()
+                uncovered = [(x, y) for y in range(0, height_px, 2) for x in range(0, width, 2)
+                             if not (l <= x < r and t <= y < b) and shot.pixel(x, y) != BLACK]
+                self.assertEqual(uncovered[:5], [], f"the desktop shows at {width}x{height_px}")
             self.assertEqual(s.spi_get(), 1)
 
         with self.subTest("the right password first: the NO text with the stop icon"):
