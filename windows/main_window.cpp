@@ -144,13 +144,15 @@ RECT MainWindowImpl::rect_of(std::optional<Control> frame, int left, int top, in
 }
 
 void MainWindowImpl::create_fonts() {
-  // The dialog font (MS Shell Dlg, which is MS Sans Serif's successor) at 8
-  // point: the font the layout's boxes were made for. The stock object is
-  // sized for 96 DPI only, so the size is made here for the real DPI.
+  // MS Sans Serif at 8 point: the font the layout's boxes were made for (the
+  // system maps the name to its nearest face where the bitmap font is gone).
+  // The stock object is sized for 96 DPI only, so the size is made here for
+  // the real DPI.
   LOGFONTW face{};
   if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face)) {
     face.lfHeight = -MulDiv(8, dpi_y_, 72);
     face.lfWidth = 0;
+    wcscpy_s(face.lfFaceName, L"MS Sans Serif");
     font_ = CreateFontIndirectW(&face);
     own_font_ = font_ != nullptr;
   }

@@ -227,6 +227,17 @@ def make_template_prefix(target=TEMPLATE_PREFIX):
         _reg_edit(work, r"Software\Wine\Explorer", "Desktop", "Default")
         _reg_edit(work, r"Software\Wine\Explorer\Desktops", "Default",
                   "%dx%d" % SCREEN_SIZE)
+        # Wine's stand-ins for the Windows fonts (Debian's fonts-wine) go into
+        # the prefix's Fonts folder, where this Wine finds them: without them
+        # MS Sans Serif and Tahoma fall back to a much wider face and the
+        # program's texts overflow their boxes.
+        fonts = Path("/usr/share/wine/fonts")
+        if fonts.is_dir():
+            into = work / "drive_c" / "windows" / "Fonts"
+            into.mkdir(parents=True, exist_ok=True)
+            for font in fonts.iterdir():
+                if font.suffix.lower() in (".ttf", ".fon"):
+                    shutil.copy(font, into)
         # Swapped in by renames: a session of another run may be copying the
         # old one right now.
         old = None
