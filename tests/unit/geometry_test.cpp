@@ -26,6 +26,7 @@ struct CoverCase {
   PixelRect primary;
   std::vector<PixelRect> covers;
 };
+void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
 
 class CoverPlan : public testing::TestWithParam<CoverCase> {};
 
