@@ -20,6 +20,7 @@ struct ConfirmCase {
   std::string_view title;
   const char* request;
 };
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.name; }
 
 class Confirmed : public Actions, public testing::WithParamInterface<ConfirmCase> {};
 
@@ -70,6 +71,7 @@ struct ExitCase {
   std::vector<Control> before;
   Log on_exit;
 };
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class Exit : public Actions, public testing::WithParamInterface<ExitCase> {};
 

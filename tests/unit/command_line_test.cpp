@@ -10,6 +10,7 @@ struct TailCase {
   const char* line;
   const char* tail;
 };
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandTail : public testing::TestWithParam<TailCase> {};
 

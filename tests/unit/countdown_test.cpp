@@ -30,6 +30,7 @@ struct DueCase {
   int minutes;
   const char* request;
 };
+void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
 
 class OkCountdown : public Countdown, public testing::WithParamInterface<DueCase> {};
 

@@ -121,6 +121,7 @@ struct WrongAnswerCase {
   const char* applied_message;  // stored by Ok first; null: never applied
   std::string_view shown;
 };
+void PrintTo(const WrongAnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class WrongAnswer : public Locking, public testing::WithParamInterface<WrongAnswerCase> {};
 
@@ -244,6 +245,7 @@ struct ForwardCase {
   bool prompt_up;
   Log expected;
 };
+void PrintTo(const ForwardCase& c, std::ostream* os) { *os << c.name; }
 
 class BringPromptForward : public Locking, public testing::WithParamInterface<ForwardCase> {};
 

@@ -43,6 +43,7 @@ struct TrackCase {
   Control control;
   bool enables_apply;
 };
+void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.name; }
 
 class ChangeTracking : public Options, public testing::WithParamInterface<TrackCase> {};
 
@@ -197,6 +198,7 @@ struct MessageCase {
   const char* stored;
   bool complains;  // the empty-text message
 };
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageStoring : public Options, public testing::WithParamInterface<MessageCase> {};
 

@@ -12,6 +12,7 @@ struct CheckCase {
   const std::string_view* failure;
   int style;
 };
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 const CheckCase kChecks[] = {
     {"both_empty", "", "", &text::kNewPasswordEmpty, 32},

@@ -40,6 +40,9 @@ struct PlaceCase {
   Size screen;
   double left, top;
 };
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.screen.width << "x" << c.screen.height << " twips";
+}
 class Placement : public Rig, public testing::WithParamInterface<PlaceCase> {};
 
 // left = sw/2 - w/2, top = sh/2 - 1.5 h, in floating point twips; a small
