@@ -30,7 +30,9 @@ IDYES = 6
 GOALS = {
     "first_window_time": 1.5,   # start to first window shown
     "main_window_time": 2.0,    # Yes to main window shown
-    "resident_memory": 1.5,     # resident set once the main window is shown
+    # resident set once the main window is shown; holdrim2 also loads common
+    # controls 6, the common dialogs (and with them the shell) and COM
+    "resident_memory": 2.0,
 }
 
 
