@@ -416,8 +416,8 @@ def _stop_live_sessions_and_exit(signum, frame):
     for session in list(_live_sessions):
         try:
             session.stop()
-        except Exception:
-            pass
+        except Exception as e:
+            print(f"harness: stopping a session after signal {signum}: {e!r}", file=sys.stderr)
     os._exit(128 + signum)
 
 
