@@ -652,8 +652,16 @@ bool MainWindowImpl::visible() const { return IsWindowVisible(hwnd_) != FALSE; }
 
 void MainWindowImpl::set_always_on_top(bool on) {
   on_top_ = on;
-  SetWindowPos(hwnd_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(hwnd_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+  if (on || !(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
+  // Wine keeps an owned window just above its owner, and with our hidden
+  // owner right below us that puts the window back among the topmost ones:
+  // the call succeeds and nothing changes. Let go of the owner for the one
+  // call. (Windows clears the flag the first time, so it never gets here.)
+  SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, 0);
+  SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+  SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
 }
 
 void MainWindowImpl::focus(Control c) { set_focus_to(h(c)); }

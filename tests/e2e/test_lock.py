@@ -123,6 +123,10 @@ class LockCase(harness.E2ETestCase):
         c = s.controls()
         main = c["__main__"]
         self.assertTrue(main["visible"])
+        # An ordinary window again, still owned by the program's hidden owner
+        # (which keeps it off the task bar).
+        self.assertFalse(main["topmost"])
+        self.assertTrue(main["owner"])
         self.assertEqual(height(main["rect"]), COLLAPSED_PX)
         self.assertEqual(c["LBLpwd1"]["text"], "New Password:")
         self.assertEqual((c["TXTpwd1"]["text"], c["TXTpwd2"]["text"]), ("", ""))
