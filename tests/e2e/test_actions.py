@@ -4,20 +4,8 @@ suppression switched by hand, About, and Exit."""
 import time
 
 import harness
-import layout
 from harness import IDNO, IDOK, wait_until
-
-EXPANDED = round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))
-
-
-def height(s):
-    l, t, r, b = s.main()["rect"]
-    return b - t
-
-
-def expand(s):
-    s.click("CMDoptions")
-    wait_until(lambda: abs(height(s) - EXPANDED) <= 1, 5, "the options panel to open")
+from gestures import EXPANDED, expand, height
 
 
 def wait_spi(s, value, what):

@@ -9,6 +9,7 @@ import time
 import harness
 import layout
 from harness import IDOK, wait_until
+from gestures import centre, type_into
 
 BLACK = (0, 0, 0)
 SCREEN = (0, 0) + harness.SCREEN_SIZE
@@ -26,23 +27,8 @@ def attempts_text(count):
             "to your computer.")
 
 
-def centre(rect):
-    left, top, right, bottom = rect
-    return (left + right) // 2, (top + bottom) // 2
-
-
 def height(rect):
     return rect[3] - rect[1]
-
-
-def type_into(s, name, text):
-    """Clicks into the box, empties it with keys and types text."""
-    s.mouse_click(*centre(s.control(name)["rect"]))
-    wait_until(lambda: s.focus() == name, 5, f"the focus in {name}")
-    s.key("End", "shift+Home", "BackSpace")
-    if text:
-        s.type_text(text)
-    wait_until(lambda: s.text(name) == text, 5, f"{name} to hold {text!r}")
 
 
 def z_order(s):

@@ -7,16 +7,12 @@ import time
 
 import harness
 from harness import IDOK, wait_until
+from gestures import centre
 
 BLACK = (0, 0, 0)
 # The X root shows where no window is; painted, so that black on a screenshot
 # means a window covers the place.
 ROOT = (0x33, 0x66, 0x99)
-
-
-def centre(rect):
-    left, top, right, bottom = rect
-    return (left + right) // 2, (top + bottom) // 2
 
 
 class TwoMonitorsTest(harness.E2ETestCase):

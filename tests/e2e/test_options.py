@@ -6,15 +6,9 @@ import time
 import harness
 import layout
 from harness import wait_until
+from gestures import COLLAPSED, EXPANDED, height
 
-EXPANDED = round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))
-COLLAPSED = round(harness.twips_to_px(layout.COLLAPSED_HEIGHT, 96))
 PLUM, BLACK = (150, 30, 110), (0, 0, 0)
-
-
-def height(s):
-    l, t, r, b = s.main()["rect"]
-    return b - t
 
 
 def wait_height(s, wanted, what):

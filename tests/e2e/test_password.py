@@ -6,6 +6,7 @@ import time
 
 import harness
 from harness import IDOK, wait_until
+from gestures import type_into
 
 EMPTY_NEW = ('Please enter a password in the "New password" and confirm that password in the '
              '"Confirm Password" text boxes. You are not allowed to have a blank password.')
@@ -16,22 +17,6 @@ DIFFERENT = ("The confirmation of your password was not the same, you may have t
 CONFIRMED = ("The password is confirmed as being the same. You can now set your password.")
 SET = ("Your new password has been set. please remember your password and save your work "
        "before locking your system.")
-
-
-def centre(rect):
-    left, top, right, bottom = rect
-    return (left + right) // 2, (top + bottom) // 2
-
-
-def type_into(s, name, text):
-    """Clicks into the box, empties it with keys and types text, as a person
-    would."""
-    s.mouse_click(*centre(s.control(name)["rect"]))
-    wait_until(lambda: s.focus() == name, 5, f"the focus in {name}")
-    s.key("End", "shift+Home", "BackSpace")
-    if text:
-        s.type_text(text)
-    wait_until(lambda: s.text(name) == text, 5, f"{name} to hold {text!r}")
 
 
 def press(s, keys):

@@ -11,6 +11,7 @@ from pathlib import Path
 import harness
 import layout
 from harness import IDOK, wait_until
+from gestures import expand, height
 
 PASSWORD = "pw"
 PICTURES = harness.SOURCE_DIR / "tests" / "fixtures" / "pictures"
@@ -43,17 +44,6 @@ def start_expanded(s):
     s.launch(PASSWORD)
     s.accept_notice()
     expand(s)
-
-
-def height(s):
-    l, t, r, b = s.main()["rect"]
-    return b - t
-
-
-def expand(s):
-    s.click("CMDoptions")
-    expanded = round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))
-    wait_until(lambda: abs(height(s) - expanded) <= 1, 5, "the options panel to open")
 
 
 def choose_colour(s, rgb):

@@ -4,21 +4,8 @@ after Ok, heard by another window of the Wine session."""
 import time
 
 import harness
-import layout
 from harness import wait_until
-
-EXPANDED = round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))
-COLLAPSED = round(harness.twips_to_px(layout.COLLAPSED_HEIGHT, 96))
-
-
-def height(s):
-    l, t, r, b = s.main()["rect"]
-    return b - t
-
-
-def expand(s):
-    s.click("CMDoptions")
-    wait_until(lambda: abs(height(s) - EXPANDED) <= 1, 5, "the options panel to open")
+from gestures import COLLAPSED, expand, height
 
 
 def captions(s):

@@ -1,0 +1,36 @@
+"""Gestures and measures that several end-to-end test files share: the main
+window's two heights at 96 DPI, folding the options panel out, and typing
+into a text box as a person would."""
+
+import harness
+import layout
+from harness import wait_until
+
+EXPANDED = round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))
+COLLAPSED = round(harness.twips_to_px(layout.COLLAPSED_HEIGHT, 96))
+
+
+def centre(rect):
+    left, top, right, bottom = rect
+    return (left + right) // 2, (top + bottom) // 2
+
+
+def height(s):
+    """FRMmain's outer height in pixels."""
+    l, t, r, b = s.main()["rect"]
+    return b - t
+
+
+def expand(s):
+    s.click("CMDoptions")
+    wait_until(lambda: abs(height(s) - EXPANDED) <= 1, 5, "the options panel to open")
+
+
+def type_into(s, name, text):
+    """Clicks into the box, empties it with keys and types text."""
+    s.mouse_click(*centre(s.control(name)["rect"]))
+    wait_until(lambda: s.focus() == name, 5, f"the focus in {name}")
+    s.key("End", "shift+Home", "BackSpace")
+    if text:
+        s.type_text(text)
+    wait_until(lambda: s.text(name) == text, 5, f"{name} to hold {text!r}")
