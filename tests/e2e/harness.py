@@ -103,6 +103,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 import unittest
 from pathlib import Path
 
@@ -843,16 +844,18 @@ class E2ETestCase(unittest.TestCase):
             return
 
         @functools.wraps(method)
-        def run_saving_screens(*args, **kwargs):
+        def run_saving_screens(this, *args, **kwargs):
             try:
                 return method(*args, **kwargs)
             except unittest.SkipTest:
                 raise
             except BaseException:
-                self._save_failure_screens()
+                this._save_failure_screens()
                 raise
 
-        setattr(self, method_name, run_saving_screens)
+        # Bound, like the method it wraps: unittest's loader tells test
+        # methods from plain functions when a test is named on the command line.
+        setattr(self, method_name, types.MethodType(run_saving_screens, self))
 
     @classmethod
     def setUpClass(cls):
