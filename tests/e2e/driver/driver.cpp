@@ -59,6 +59,7 @@
 #include "json.h"
 #include "msgbox_icon.h"
 #include "windows/control_ids.h"
+#include "windows/utf.h"
 
 using hr2drive::Json;
 
@@ -461,7 +462,7 @@ void run(const std::vector<std::string>& args, Json& j) {
     HWND main = resolve("main");
     put_focus(j, main);
   } else if (cmd == "wait_window") {
-    std::wstring cls = hr2drive::wide(arg(args, 1));
+    std::wstring cls = holdrim::win::widen(arg(args, 1));
     int timeout = int_arg(args, 2, 10000);
     std::string mode = args.size() > 3 ? args[3] : "";
     bool gone = mode == "gone";
@@ -500,7 +501,7 @@ void run(const std::vector<std::string>& args, Json& j) {
     PostMessageW(hwnd, BM_CLICK, 0, 0);
   } else if (cmd == "settext") {
     HWND hwnd = resolve(arg(args, 1));
-    std::wstring text = hr2drive::wide(arg(args, 2));
+    std::wstring text = holdrim::win::widen(arg(args, 2));
     DWORD_PTR ignored;
     if (!SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
                              SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored))
@@ -677,8 +678,8 @@ int wmain(int argc, wchar_t** argv) {
   SetProcessDPIAware();
   _setmode(_fileno(stdout), _O_BINARY);  // "\n", not "\r\n", ends each answer
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(hr2drive::utf8(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(holdrim::win::narrow(argv[i]));
   if (args.empty() || args[0] == "serve") return serve();
-  if (args[0] == "listen") return listen(hr2drive::wide(arg(args, 1)));
+  if (args[0] == "listen") return listen(holdrim::win::widen(arg(args, 1)));
   return answer(args) ? 0 : 1;
 }

@@ -1,28 +1,10 @@
 #include "json.h"
 
-#include <windows.h>
-
 #include <cstdio>
 
+#include "windows/utf.h"
+
 namespace hr2drive {
-
-std::string utf8(std::wstring_view w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
-}
-
-std::wstring wide(std::string_view s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
 
 void Json::separate() {
   if (need_comma_) out_ += ',';
@@ -86,7 +68,7 @@ Json& Json::value(std::string_view s) {
   return *this;
 }
 
-Json& Json::value(std::wstring_view text) { return value(std::string_view(utf8(text))); }
+Json& Json::value(std::wstring_view text) { return value(std::string_view(holdrim::win::narrow(text))); }
 
 Json& Json::value(long long n) {
   separate();

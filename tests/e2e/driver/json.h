@@ -45,7 +45,4 @@ class Json {
   bool need_comma_ = false;
 };
 
-std::string utf8(std::wstring_view text);
-std::wstring wide(std::string_view utf8);
-
 }  // namespace hr2drive
