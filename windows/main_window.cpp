@@ -418,6 +418,11 @@ void MainWindowImpl::on_command(int id, int code) {
   // Escape, are no control's id and fall out here.
   const std::optional<Control> c = control_from_id(id);
   if (!c || !events_) return;
+  // Only what a person can reach counts. A BM_CLICK posted by another program
+  // still clicks a disabled or hidden button (Wine's buttons obey it), and
+  // Exit or Options pressed that way while locked would undo the lock.
+  HWND control = h(*c);
+  if (code == BN_CLICKED && (!IsWindowEnabled(control) || !IsWindowVisible(control))) return;
   const Row& row = row_of(*c);
   switch (row.kind) {
     case Kind::Button:

@@ -230,6 +230,14 @@ class LockHoldsTest(LockCase):
             self.send_close_requests(s)
             self.assert_still_locked(s, prompt_shown=True)
 
+        with self.subTest("clicks forged on what is disabled or hidden while locked"):
+            # Another program can post BM_CLICK to any button; Exit, Options,
+            # Test and Lock are out of a person's reach while locked.
+            for name in ("CMDexit", "CMDoptions", "CMDtest", "CMDlock"):
+                s.click(name, force=True)
+            self.assert_still_locked(s, prompt_shown=True)
+            self.assertEqual(height(s.main()["rect"]), COLLAPSED_PX)
+
         with self.subTest("About stays usable and above the cover"):
             self.unlock_attempt(s, keys=("alt+a",))
             self.assertIsNotNone(s.window("lock", visible=True))
