@@ -4,13 +4,11 @@
 #include <limits>
 #include <string>
 
+#include "window_sizes.h"
+
 namespace holdrim {
 
 namespace {
-constexpr double kCollapsedHeight = 2190;
-constexpr double kExpandedHeight = 6375;
-constexpr double kCollapsedAtMost = 3000;
-constexpr double kWindowWidth = 6075;
 constexpr int kTickMs = 1000;
 }  // namespace
 

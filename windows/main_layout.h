@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "logic/ui.h"
+#include "logic/window_sizes.h"
 
 namespace holdrim::win {
 
@@ -79,7 +80,7 @@ inline constexpr std::array<Row, kControlCount> kLayout = {{
   // Lower band: the options panel.
   {Control::FRAmessage,   Kind::Frame,    Band::Lower, kInWindow,           60,   1860, 2895, 1215, L"Messages:", kNone, -1},
   {Control::CHKmessage,   Kind::CheckBox, Band::Lower, Control::FRAmessage, 180,  240,  2535, 375,  L"Display this message when an incorrect password is given.", kChecked, 11},
-  {Control::TXTmessage,   Kind::TextBox,  Band::Lower, Control::FRAmessage, 480,  720,  2235, 285,  L"Password Incorrect, This Action has been recorder and it will be reported to this computers Owner.", kNone, 12},
+  {Control::TXTmessage,   Kind::TextBox,  Band::Lower, Control::FRAmessage, 480,  720,  2235, 285,  L"", kNone, 12},
   {Control::FRAbg,        Kind::Frame,    Band::Lower, kInWindow,           3000, 1860, 2895, 1215, L"Graphic Options:", kNone, -1},
   {Control::LBLgfx,       Kind::Label,    Band::Lower, Control::FRAbg,      120,  240,  2655, 375,  L"Display the following graphic options when the system is locked.", kWrap, -1},
   {Control::CMDcolor,     Kind::Button,   Band::Lower, Control::FRAbg,      240,  720,  800,  330,  L"&Color", kNone, 13},
@@ -125,11 +126,6 @@ inline constexpr std::array<LineRow, 8> kLines = {{
     {6, kLineGrey, Control::FRAsystem, 180, 720, 3840, 720},
     {7, kLineWhite, Control::FRAsystem, 180, 735, 3840, 735},
 }};
-
-// Outer window sizes, frame and caption included.
-inline constexpr double kWindowWidth = 6075;
-inline constexpr double kCollapsedHeight = 2190;
-inline constexpr double kCollapsedAtMost = 3000;  // a height up to this counts as collapsed
 
 const Row& row_of(Control c);
 

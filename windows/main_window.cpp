@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "logic/geometry.h"
+#include "logic/texts.h"
 #include "resources/resource.h"
 #include "windows/control_ids.h"
 #include "windows/controls.h"
@@ -191,6 +192,9 @@ void MainWindowImpl::create_controls() {
   for (const Row& r : kLayout) visible_[static_cast<int>(r.control)] = !has(r, kHidden);
   for (const Row& r : kLayout)
     if (has(r, kAutoSize)) size_to_text(r.control);
+  // TXTmessage starts with the wrong-password message the logic starts with,
+  // kept in one place. No events are connected yet, so this is no change.
+  SetWindowTextW(h(Control::TXTmessage), widen(text::kInitialWrongPasswordMessage).c_str());
 }
 
 HWND MainWindowImpl::create_control(const Row& row) {
