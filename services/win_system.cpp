@@ -4,6 +4,7 @@
 
 #include "logic/command_line.h"
 #include "logic/geometry.h"
+#include "windows/screen_dpi.h"
 #include "windows/utf.h"
 
 namespace holdrim::win {
@@ -25,13 +26,6 @@ void enable_shutdown_privilege() {
   LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid);
   AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
   CloseHandle(token);
-}
-
-int screen_dpi(int axis) {
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, axis);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "logic/geometry.h"
 #include "windows/control_ids.h"
 #include "windows/picture.h"
+#include "windows/screen_dpi.h"
 #include "windows/utf.h"
 
 namespace holdrim::win {
@@ -23,13 +24,6 @@ constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 
 COLORREF colorref(Color c) { return static_cast<COLORREF>(c & 0x00FFFFFF); }
-
-int screen_dpi() {
-  HDC screen = GetDC(nullptr);
-  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
 
 PixelRect to_pixel_rect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -198,7 +192,7 @@ void LockWindow::size_picture() {
   int width = image_.width();
   int height = image_.height();
   if (image_.empty()) {
-    const int dpi = screen_dpi();
+    const int dpi = screen_dpi(LOGPIXELSX);
     width = twips_to_pixels(kEmptyPictureWidth, dpi);
     height = twips_to_pixels(kEmptyPictureHeight, dpi);
   }

@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "windows/control_ids.h"
 #include "windows/controls.h"
+#include "windows/screen_dpi.h"
 #include "windows/utf.h"
 
 namespace holdrim::win {
@@ -120,12 +121,8 @@ void MainWindowImpl::register_classes() {
 }
 
 void MainWindowImpl::measure_dpi() {
-  HDC screen = GetDC(nullptr);
-  dpi_x_ = GetDeviceCaps(screen, LOGPIXELSX);
-  dpi_y_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  if (dpi_x_ <= 0) dpi_x_ = 96;
-  if (dpi_y_ <= 0) dpi_y_ = 96;
+  dpi_x_ = screen_dpi(LOGPIXELSX);
+  dpi_y_ = screen_dpi(LOGPIXELSY);
 }
 
 int MainWindowImpl::px_x(double twips) const { return twips_to_pixels(twips, dpi_x_); }
