@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
 # Builds the logic and its unit tests natively, and holdrim2.exe for 64-bit
-# and 32-bit Windows with mingw-w64.
+# and 32-bit Windows with mingw-w64 gcc, each from its preset in
+# CMakePresets.json. The 64-bit programs are also built with clang, only to
+# catch code that one of the two compilers refuses; warnings are errors.
 #   build/native/          logic library, unit tests, ctest tree
 #   build/win64/holdrim2.exe
 #   build/win32/holdrim2.exe
+#   build/clang-win64/     the same programs built with clang (not run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-configure() {  # dir [cmake args...]
-  local dir=$1; shift
+presets=(win64 win32 clang-win64 native)
+for preset in "${presets[@]}"; do
   # Configuring again is cheap and picks up directories added since.
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-}
-
-configure build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
-configure build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-configure build/native
-for dir in build/win64 build/win32 build/native; do
-  cmake --build "$dir" -j "$jobs"
+  cmake --preset "$preset" >/dev/null
+done
+for preset in "${presets[@]}"; do
+  cmake --build --preset "$preset" -j "$jobs"
 done

@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ make python3
   libgtest-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  clang lld
   wine wine64 wine32:i386 fonts-wine
   xvfb xserver-xephyr xdotool x11-utils imagemagick
 )
