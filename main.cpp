@@ -37,6 +37,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   holdrim::win::WinSystem system;
   holdrim::win::MainWindowImpl window(instance);
+  if (!window.hwnd()) {
+    // Without FRMmain there is nothing to show or to lock with: say so rather
+    // than run on with no window.
+    MessageBoxW(nullptr, L"Holdrim2 could not create its main window.", L"Holdrim2",
+                MB_OK | MB_ICONSTOP);
+    return 1;
+  }
   holdrim::win::WinTimer timer(window.hwnd());
   holdrim::win::CommonDialogChooser chooser;
   chooser.set_owner(window.hwnd());

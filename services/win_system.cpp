@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "logic/command_line.h"
 #include "logic/geometry.h"
 #include "windows/screen_dpi.h"
@@ -9,14 +11,31 @@
 
 namespace holdrim::win {
 
+// The logic writes message box styles and answers in its own constants; they
+// are the system's codes.
+static_assert(style::kOk == MB_OK);
+static_assert(style::kStop == MB_ICONSTOP);
+static_assert(style::kQuestion == MB_ICONQUESTION);
+static_assert(style::kInformation == MB_ICONINFORMATION);
+static_assert(style::kYesNoStopDefaultNo == (MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2));
+static_assert(kAnswerYes == IDYES);
+
 namespace {
 
-// SPI_SETSCREENSAVERRUNNING. With it on, Windows 95 thinks a screen saver is
-// running and ignores Ctrl+Alt+Del; NT-based systems ignore the call.
-constexpr UINT kScreenSaverRunning = 97;
+// Calls whose failure the program lives with are still reported to a
+// debugger in debug builds.
+void debug_log_failure([[maybe_unused]] const char* call) {
+#ifndef NDEBUG
+  const DWORD error = GetLastError();
+  const std::string line =
+      std::string("holdrim2: ") + call + " failed, error " + std::to_string(error) + "\n";
+  OutputDebugStringA(line.c_str());
+#endif
+}
 
 // Rebooting needs the shutdown privilege, which a process holds but does not
-// have enabled. Nothing is checked: a refused reboot goes unnoticed.
+// have enabled. Nothing here is checked: a refused reboot shows nothing (and
+// is logged in debug builds).
 void enable_shutdown_privilege() {
   HANDLE token = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
@@ -30,16 +49,23 @@ void enable_shutdown_privilege() {
 
 }  // namespace
 
+// With the screen-saver-running flag on, Windows 95 thinks a screen saver is
+// running and ignores Ctrl+Alt+Del; NT-based systems only keep the flag. The
+// call's failure changes nothing the program could act on.
 void WinSystem::set_key_suppression(bool on) {
   UINT previous = 0;  // receives the earlier state; never read
-  SystemParametersInfoA(kScreenSaverRunning, on ? static_cast<UINT>(-1) : 0, &previous, 0);
+  if (!SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, on ? static_cast<UINT>(-1) : 0, &previous,
+                             0))
+    debug_log_failure("SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING)");
 }
 
-void WinSystem::log_off() { ExitWindowsEx(EWX_LOGOFF, 0); }
+void WinSystem::log_off() {
+  if (!ExitWindowsEx(EWX_LOGOFF, 0)) debug_log_failure("ExitWindowsEx(EWX_LOGOFF)");
+}
 
 void WinSystem::reboot() {
   enable_shutdown_privilege();
-  ExitWindowsEx(EWX_SHUTDOWN | EWX_REBOOT, 0);
+  if (!ExitWindowsEx(EWX_SHUTDOWN | EWX_REBOOT, 0)) debug_log_failure("ExitWindowsEx(EWX_REBOOT)");
 }
 
 int WinSystem::message_box(std::string_view text, int style, std::string_view title) {
