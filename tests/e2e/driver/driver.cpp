@@ -58,8 +58,10 @@
 
 #include "json.h"
 #include "msgbox_icon.h"
+#include "win32/dc.h"
+#include "win32/utf.h"
+#include "win32/window_class.h"
 #include "windows/control_ids.h"
-#include "windows/utf.h"
 
 using hr2drive::Json;
 
@@ -551,10 +553,9 @@ void run(const std::vector<std::string>& args, Json& j) {
     if (result != DISP_CHANGE_SUCCESSFUL)
       fail("ChangeDisplaySettingsEx answered " + std::to_string(result));
   } else if (cmd == "dpi") {
-    HDC screen = GetDC(nullptr);
-    j.member("dpi", GetDeviceCaps(screen, LOGPIXELSX));
-    j.member("dpi_y", GetDeviceCaps(screen, LOGPIXELSY));
-    ReleaseDC(nullptr, screen);
+    holdrim::win::WindowDc screen(nullptr);
+    j.member("dpi", GetDeviceCaps(screen.get(), LOGPIXELSX));
+    j.member("dpi_y", GetDeviceCaps(screen.get(), LOGPIXELSY));
     j.member("screen_width", GetSystemMetrics(SM_CXSCREEN));
     j.member("screen_height", GetSystemMetrics(SM_CYSCREEN));
   } else {
@@ -650,13 +651,11 @@ int listen(const std::wstring& path) {
     std::fputs("{\"ok\":false,\"error\":\"cannot open the log file\"}\n", stdout);
     return 1;
   }
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = listener_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"Hr2Drive.Listener";
-  RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"hr2drive listener", WS_OVERLAPPEDWINDOW,
-                              0, 0, 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  constexpr wchar_t kListenerClass[] = L"Hr2Drive.Listener";
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  holdrim::win::register_window_class(instance, {.name = kListenerClass, .proc = listener_proc});
+  HWND hwnd = CreateWindowExW(0, kListenerClass, L"hr2drive listener", WS_OVERLAPPEDWINDOW, 0, 0,
+                              200, 100, nullptr, nullptr, instance, nullptr);
   log_line("ready");
   Json j;
   j.begin_object().member("ok", true).member("hwnd", hex(hwnd)).end_object();

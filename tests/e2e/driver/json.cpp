@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "windows/utf.h"
+#include "win32/utf.h"
 
 namespace hr2drive {
 
