@@ -1,11 +1,12 @@
 // How the program's windows and controls can be told apart from outside:
-// window class names and control ids. The end-to-end driver uses these too.
+// window class names and control ids. The end-to-end driver uses these too;
+// the controls and their names are in logic/controls.h.
 // No Windows header: plain values.
 #pragma once
 
-#include <string_view>
+#include <optional>
 
-#include "logic/ui.h"
+#include "logic/controls.h"
 
 namespace holdrim {
 
@@ -14,18 +15,21 @@ namespace holdrim {
 constexpr int kFirstControlId = 100;
 constexpr int control_id(Control c) { return kFirstControlId + static_cast<int>(c); }
 
-constexpr std::string_view kControlNames[kControlCount] = {
-    "IMGspider", "LBLtitle",  "IMGLogo",   "LBLpwd1",   "TXTpwd1",    "CMDtest",   "LBLpwd2",
-    "TXTpwd2",   "CMDset",    "CMDlock",   "CMDunlocksys", "CMDoptions", "CMDabout", "CMDexit",
-    "LBLme",     "FRAmessage", "CHKmessage", "TXTmessage", "FRAbg",     "LBLgfx",    "CMDcolor",
-    "PICcolor",  "CMDbmp",    "FRAsystem", "LBLtime",   "OPTlogoff",  "Slider1",   "OPTreboot",
-    "OPTnone",   "CMDlogoff", "CMDreboot", "FRActrl",   "LBLd",       "CMDd",      "CMDe",
-    "CMDok",     "CMDcancel", "CMDapply",
-};
-constexpr std::string_view control_name(Control c) { return kControlNames[static_cast<int>(c)]; }
+// The ids follow the order of the controls; the end-to-end tests see them,
+// so they stay as they are.
+static_assert(control_id(Control::IMGspider) == 100 && control_id(Control::CMDexit) == 113 &&
+              control_id(Control::CMDapply) == 137);
+
+// The control with this id, if any.
+constexpr std::optional<Control> control_from_id(int id) {
+  const int index = id - kFirstControlId;
+  if (index < 0 || index >= kControlCount) return std::nullopt;
+  return static_cast<Control>(index);
+}
 
 // Window classes.
-constexpr wchar_t kOwnerClass[] = L"Holdrim2.Owner";  // hidden owner: keeps windows off the task bar
+// The hidden owner, which keeps the program's windows off the task bar.
+constexpr wchar_t kOwnerClass[] = L"Holdrim2.Owner";
 constexpr wchar_t kMainClass[] = L"Holdrim2.FRMmain";
 constexpr wchar_t kLockClass[] = L"Holdrim2.FRMlock";
 constexpr wchar_t kCoverClass[] = L"Holdrim2.Cover";  // plain cover of a further monitor

@@ -27,12 +27,6 @@ constexpr int kSliderLine = 1;
 constexpr int kSliderPage = 10;
 constexpr int kSliderTicEvery = 6;
 
-std::optional<Control> control_from_id(int id) {
-  const int index = id - kFirstControlId;
-  if (index < 0 || index >= kControlCount) return std::nullopt;
-  return static_cast<Control>(index);
-}
-
 bool has(const Row& row, std::uint32_t state) { return (row.state & state) != 0; }
 
 // The order the controls are created in, which is their z-order, top first.

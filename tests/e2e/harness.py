@@ -83,7 +83,6 @@ Helpers
     wait_until(pred, timeout, what, interval=0.1) -> the first truthy pred();
         raises HarnessError (an AssertionError, so it counts as a failure).
     twips_to_px(twips, dpi) -> float
-    CONTROL_NAMES: the controls' names in holdrim::Control order.
 
 Paths come from the environment (ctest sets them; defaults under the source
 tree's build/): HOLDRIM2_WIN64_DIR, HOLDRIM2_WIN32_DIR, HOLDRIM2_DRIVER,
@@ -119,15 +118,6 @@ ARTIFACTS_DIR = E2E_DIR / "artifacts"
 
 SCREEN_SIZE = (1024, 768)
 SKIP_EXIT_CODE = 77
-
-CONTROL_NAMES = [
-    "IMGspider", "LBLtitle", "IMGLogo", "LBLpwd1", "TXTpwd1", "CMDtest", "LBLpwd2",
-    "TXTpwd2", "CMDset", "CMDlock", "CMDunlocksys", "CMDoptions", "CMDabout", "CMDexit",
-    "LBLme", "FRAmessage", "CHKmessage", "TXTmessage", "FRAbg", "LBLgfx", "CMDcolor",
-    "PICcolor", "CMDbmp", "FRAsystem", "LBLtime", "OPTlogoff", "Slider1", "OPTreboot",
-    "OPTnone", "CMDlogoff", "CMDreboot", "FRActrl", "LBLd", "CMDd", "CMDe", "CMDok",
-    "CMDcancel", "CMDapply",
-]
 
 MAIN_CLASS = "Holdrim2.FRMmain"
 LOCK_CLASS = "Holdrim2.FRMlock"

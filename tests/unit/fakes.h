@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "logic/controls.h"
 #include "logic/ui.h"
-#include "windows/control_ids.h"
 
 namespace holdrim::unit {
 

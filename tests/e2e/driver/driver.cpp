@@ -53,6 +53,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,16 +140,13 @@ HWND child_with_id(HWND parent, int id) {
 }
 
 std::string control_name_of(int id) {
-  int index = id - holdrim::kFirstControlId;
-  if (index >= 0 && index < holdrim::kControlCount)
-    return std::string(holdrim::kControlNames[index]);
-  return {};
+  const std::optional<holdrim::Control> c = holdrim::control_from_id(id);
+  return c ? std::string(holdrim::control_name(*c)) : std::string();
 }
 
 int control_id_of(std::string_view name) {
-  for (int i = 0; i < holdrim::kControlCount; ++i)
-    if (holdrim::kControlNames[i] == name) return holdrim::kFirstControlId + i;
-  return -1;
+  const std::optional<holdrim::Control> c = holdrim::control_named(name);
+  return c ? holdrim::control_id(*c) : -1;
 }
 
 HWND resolve(const std::string& target) {
