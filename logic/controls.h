@@ -1,5 +1,5 @@
 // Every control of FRMmain, listed once. The Control values, the controls'
-// names and their window ids (windows/control_ids.h) all come from this list,
+// names and their window ids (windows/window_ids.h) all come from this list,
 // so a control added here is known to the handlers, the window layer, the
 // unit tests' fakes and the end-to-end driver at once. The window layer's
 // layout table must have a row for it too, which it checks at compile time.

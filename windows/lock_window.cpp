@@ -10,8 +10,8 @@
 #include "win32/utf.h"
 #include "win32/window_class.h"
 #include "win32/window_proc.h"
-#include "windows/control_ids.h"
 #include "windows/picture.h"
+#include "windows/window_ids.h"
 
 namespace holdrim::win {
 

@@ -62,7 +62,7 @@
 #include "win32/dc.h"
 #include "win32/utf.h"
 #include "win32/window_class.h"
-#include "windows/control_ids.h"
+#include "windows/window_ids.h"
 
 using hr2drive::Json;
 

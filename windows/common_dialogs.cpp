@@ -1,4 +1,4 @@
-#include "windows/chooser.h"
+#include "windows/common_dialogs.h"
 
 #include <commdlg.h>
 

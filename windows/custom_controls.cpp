@@ -1,4 +1,4 @@
-#include "windows/controls.h"
+#include "windows/custom_controls.h"
 
 #include <windowsx.h>
 
