@@ -44,7 +44,7 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         launch(*args, exe=None)   starts ``wine holdrim2.exe args...``; Wine joins
                                   the arguments with spaces (one argument holding
                                   spaces arrives quoted). Returns the Popen.
-        pid, alive(), wait_exit(timeout) -> exit code (fails on timeout)
+        alive(), wait_exit(timeout) -> exit code (fails on timeout)
         accept_notice(timeout) -> the notice's description; answers Yes and waits
                                   until FRMmain is visible
     Driver (hr2drive.exe; see tests/e2e/driver/driver.cpp for every command)
@@ -61,7 +61,7 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         set_text(name, text), click(name, force=False) (refuses a disabled or
         hidden control, as a user could not press it), focus(),
         set_focus(name), msgbox(timeout) -> {title, text, buttons, icon, ...},
-        answer(button_id, timeout), monitors(), system_dpi(), flush()
+        answer(button_id, timeout), monitors(), flush()
         children(hwnd), dialog(title, timeout) -> the visible #32770 so titled
         choose_file(path), choose_colour((r, g, b)): answer the open-file or
                                    colour chooser the program has opened, through
@@ -588,10 +588,6 @@ class Session:
                                         stderr=subprocess.DEVNULL)
         return self.program
 
-    @property
-    def pid(self):
-        return self.program.pid if self.program else None
-
     def alive(self):
         return self.program is not None and self.program.poll() is None
 
@@ -758,9 +754,6 @@ class Session:
 
     def monitors(self):
         return self.drive("monitors")["monitors"]
-
-    def system_dpi(self):
-        return self.drive("dpi")["dpi"]
 
     def flush(self):
         self.drive("flush")
