@@ -152,7 +152,8 @@ int control_id_of(std::string_view name) {
 HWND resolve(const std::string& target) {
   HWND hwnd = nullptr;
   if (target.rfind("0x", 0) == 0) {
-    hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(target.c_str(), nullptr, 16)));
+    hwnd =
+        reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(target.c_str(), nullptr, 16)));
     if (!IsWindow(hwnd)) fail("no window " + target);
     return hwnd;
   }
