@@ -287,10 +287,9 @@ void MainWindowImpl::load_pictures() {
   HWND spider = h(Control::IMGspider);
   RECT box;
   GetClientRect(spider, &box);
-  auto source = static_cast<HBITMAP>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPIDER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  spider_.reset(stretch_bitmap(source, box.right, box.bottom));
-  if (source) DeleteObject(source);
+  const Bitmap source(static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPIDER),
+                                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  spider_.reset(stretch_bitmap(source.get(), box.right, box.bottom));
   set_image_bitmap(spider, spider_.get());
 
   // LBLme is drawn over the picture: its background is the piece of the
