@@ -8,7 +8,7 @@
 
 #include "logic/main_form.h"
 #include "services/win_system.h"
-#include "windows/chooser.h"
+#include "windows/common_dialogs.h"
 #include "windows/lock_window.h"
 #include "windows/main_window.h"
 #include "windows/win_timer.h"

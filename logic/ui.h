@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "logic/controls.h"
+
 namespace holdrim {
 
 using Color = std::uint32_t;  // 0x00BBGGRR
@@ -31,51 +33,7 @@ struct Size {
   friend bool operator==(const Size&, const Size&) = default;
 };
 
-// Every control of FRMmain. The window layer's layout table has one row for
-// each; the handlers name the controls they touch with these values.
-enum class Control {
-  // Upper band.
-  IMGspider,
-  LBLtitle,
-  IMGLogo,
-  LBLpwd1,
-  TXTpwd1,
-  CMDtest,
-  LBLpwd2,
-  TXTpwd2,
-  CMDset,
-  CMDlock,
-  CMDunlocksys,
-  CMDoptions,
-  CMDabout,
-  CMDexit,
-  LBLme,
-  // Lower band: the options panel.
-  FRAmessage,
-  CHKmessage,
-  TXTmessage,
-  FRAbg,
-  LBLgfx,
-  CMDcolor,
-  PICcolor,
-  CMDbmp,
-  FRAsystem,
-  LBLtime,
-  OPTlogoff,
-  Slider1,
-  OPTreboot,
-  OPTnone,
-  CMDlogoff,
-  CMDreboot,
-  FRActrl,
-  LBLd,
-  CMDd,
-  CMDe,
-  CMDok,
-  CMDcancel,
-  CMDapply,
-};
-constexpr int kControlCount = static_cast<int>(Control::CMDapply) + 1;
+// Control: every control of FRMmain, in logic/controls.h.
 
 // FRMmain as the handlers see it.
 class MainWindow {

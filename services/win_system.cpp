@@ -6,8 +6,8 @@
 
 #include "logic/command_line.h"
 #include "logic/geometry.h"
-#include "windows/screen_dpi.h"
-#include "windows/utf.h"
+#include "win32/screen_dpi.h"
+#include "win32/utf.h"
 
 namespace holdrim::win {
 

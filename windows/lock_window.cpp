@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "logic/geometry.h"
-#include "windows/control_ids.h"
+#include "win32/color.h"
+#include "win32/dc.h"
+#include "win32/screen_dpi.h"
+#include "win32/utf.h"
+#include "win32/window_class.h"
+#include "win32/window_proc.h"
 #include "windows/picture.h"
-#include "windows/screen_dpi.h"
-#include "windows/utf.h"
+#include "windows/window_ids.h"
 
 namespace holdrim::win {
 
@@ -22,8 +26,6 @@ constexpr double kEmptyPictureHeight = 1095;
 // the task bar never lists it.
 constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
-
-COLORREF colorref(Color c) { return static_cast<COLORREF>(c & 0x00FFFFFF); }
 
 PixelRect to_pixel_rect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -46,12 +48,6 @@ std::vector<PixelRect> all_monitors() {
   return monitors;
 }
 
-void fill(HDC dc, const RECT& rect, Color color) {
-  HBRUSH brush = CreateSolidBrush(colorref(color));
-  FillRect(dc, &rect, brush);
-  DeleteObject(brush);
-}
-
 // Any mouse button counts as a click. (The classes have no CS_DBLCLKS, so a
 // second click arrives as another button-down.)
 bool is_button_down(UINT message) {
@@ -71,10 +67,12 @@ class LockWindow final : public LockScreen {
 
  private:
   static void register_classes(HINSTANCE instance);
-  static LRESULT CALLBACK lock_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK cover_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LockWindow* from(HWND hwnd, UINT message, LPARAM lparam);
+  // FRMlock, the covers and PIClock; the object is attached to all three.
+  LRESULT on_lock_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT on_cover_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT on_picture_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK on_unattached_message(HWND hwnd, UINT message, WPARAM wparam,
+                                                LPARAM lparam);
 
   // Shared by FRMlock and the covers.
   bool on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
@@ -102,23 +100,19 @@ class LockWindow final : public LockScreen {
 };
 
 void LockWindow::register_classes(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   // No class brush: each window paints its own colour, which can change.
-  const struct {
-    const wchar_t* name;
-    WNDPROC proc;
-  } classes[] = {{kLockClass, lock_proc}, {kCoverClass, cover_proc}, {kPictureClass, picture_proc}};
-  for (const auto& c : classes) {
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, c.name, &existing)) continue;
-    wc.lpszClassName = c.name;
-    wc.lpfnWndProc = c.proc;
-    RegisterClassExW(&wc);
-  }
+  const WindowClass classes[] = {
+      {.name = kLockClass,
+       .proc = window_proc<&LockWindow::on_lock_message, on_unattached_message>,
+       .cursor = arrow_cursor()},
+      {.name = kCoverClass,
+       .proc = window_proc<&LockWindow::on_cover_message, on_unattached_message>,
+       .cursor = arrow_cursor()},
+      {.name = kPictureClass,
+       .proc = window_proc<&LockWindow::on_picture_message>,
+       .cursor = arrow_cursor()},
+  };
+  for (const WindowClass& c : classes) register_window_class(instance, c);
 }
 
 LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
@@ -140,12 +134,12 @@ LockWindow::~LockWindow() {
   // Detach first: destroying sends messages that must not reach a dying
   // object.
   for (HWND cover : covers_) {
-    SetWindowLongPtrW(cover, GWLP_USERDATA, 0);
+    detach_window(cover);
     DestroyWindow(cover);
   }
   if (lock_) {
-    SetWindowLongPtrW(lock_, GWLP_USERDATA, 0);
-    if (picture_) SetWindowLongPtrW(picture_, GWLP_USERDATA, 0);
+    detach_window(lock_);
+    if (picture_) detach_window(picture_);
     DestroyWindow(lock_);  // PIClock goes with it
   }
 }
@@ -232,7 +226,7 @@ void LockWindow::plan_covers() {
   while (covers_.size() > wanted.size()) {
     HWND spare = covers_.back();
     covers_.pop_back();
-    SetWindowLongPtrW(spare, GWLP_USERDATA, 0);
+    detach_window(spare);
     DestroyWindow(spare);
   }
   for (size_t i = 0; i < wanted.size(); ++i) {
@@ -271,14 +265,12 @@ bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, L
     case WM_ERASEBKGND: {
       RECT client{};
       GetClientRect(hwnd, &client);
-      fill(reinterpret_cast<HDC>(wparam), client, background_);
+      fill(reinterpret_cast<HDC>(wparam), client, to_colorref(background_));
       result = 1;
       return true;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
+      PaintDc paint(hwnd);  // the background was painted on erasing
       return true;
     }
     case WM_MOUSEMOVE: {
@@ -305,72 +297,56 @@ bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, L
 }
 
 void LockWindow::on_picture_paint(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  if (dc) {
-    // The background shows through wherever the picture is transparent.
-    fill(dc, ps.rcPaint, picture_background_);
-    image_.draw(dc, 0, 0);
-  }
-  EndPaint(hwnd, &ps);
+  PaintDc paint(hwnd);
+  if (!paint.get()) return;
+  // The background shows through wherever the picture is transparent.
+  fill(paint.get(), paint.area(), to_colorref(picture_background_));
+  image_.draw(paint.get(), 0, 0);
 }
 
-LockWindow* LockWindow::from(HWND hwnd, UINT message, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<LockWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    return self;
+LRESULT LockWindow::on_lock_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SIZE) {
+    on_size();
+    return 0;
   }
-  return reinterpret_cast<LockWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
-LRESULT CALLBACK LockWindow::lock_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  LockWindow* self = from(hwnd, message, lparam);
-  if (self) {
-    if (message == WM_SIZE) {
-      self->on_size();
-      return 0;
-    }
-    if (message == WM_DISPLAYCHANGE) {
-      self->on_display_change();
-      return 0;
-    }
-    LRESULT result = 0;
-    if (self->on_background_message(hwnd, message, wparam, lparam, result)) return result;
-  } else if (message == WM_CLOSE || message == WM_QUERYENDSESSION) {
-    return message == WM_QUERYENDSESSION;
+  if (message == WM_DISPLAYCHANGE) {
+    on_display_change();
+    return 0;
   }
+  LRESULT result = 0;
+  if (on_background_message(hwnd, message, wparam, lparam, result)) return result;
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-LRESULT CALLBACK LockWindow::cover_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  LockWindow* self = from(hwnd, message, lparam);
-  if (self) {
-    LRESULT result = 0;
-    if (self->on_background_message(hwnd, message, wparam, lparam, result)) return result;
-  } else if (message == WM_CLOSE || message == WM_QUERYENDSESSION) {
-    return message == WM_QUERYENDSESSION;
-  }
+LRESULT LockWindow::on_cover_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (on_background_message(hwnd, message, wparam, lparam, result)) return result;
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-LRESULT CALLBACK LockWindow::picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  LockWindow* self = from(hwnd, message, lparam);
-  if (self) {
-    switch (message) {
-      case WM_ERASEBKGND:
-        return 1;  // WM_PAINT covers every pixel
-      case WM_PAINT:
-        self->on_picture_paint(hwnd);
+// FRMlock or a cover whose object has let go of it while it goes: it still
+// refuses to be closed, and lets a log-off go ahead.
+LRESULT CALLBACK LockWindow::on_unattached_message(HWND hwnd, UINT message, WPARAM wparam,
+                                                   LPARAM lparam) {
+  if (message == WM_CLOSE) return 0;
+  if (message == WM_QUERYENDSESSION) return TRUE;
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+LRESULT LockWindow::on_picture_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT covers every pixel
+    case WM_PAINT:
+      on_picture_paint(hwnd);
+      return 0;
+    case WM_MOUSEMOVE:  // moving over the picture does nothing
+      return 0;
+    default:
+      if (is_button_down(message)) {
+        events_.on_picture_click();
         return 0;
-      case WM_MOUSEMOVE:  // moving over the picture does nothing
-        return 0;
-      default:
-        if (is_button_down(message)) {
-          self->events_.on_picture_click();
-          return 0;
-        }
-    }
+      }
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }

@@ -104,10 +104,9 @@ inline constexpr std::array<Row, kControlCount> kLayout = {{
 }};
 // clang-format on
 
-// Line1: engraved separators, each a grey line with a white one 15 twips
-// below it, one pixel thick.
+// Line1(0) to Line1(7), in order: engraved separators, each a grey line with
+// a white one 15 twips below it, one pixel thick.
 struct LineRow {
-  int index;
   Color color;
   std::optional<Control> frame;
   int x1, y1, x2, y2;
@@ -117,14 +116,14 @@ inline constexpr Color kLineGrey = 0x00808080;
 inline constexpr Color kLineWhite = 0x00FFFFFF;
 
 inline constexpr std::array<LineRow, 8> kLines = {{
-    {0, kLineGrey, kInWindow, 2160, 1300, 5820, 1300},
-    {1, kLineWhite, kInWindow, 2160, 1315, 5820, 1315},
-    {2, kLineWhite, kInWindow, 2160, 375, 5220, 375},
-    {3, kLineGrey, kInWindow, 2160, 360, 5220, 360},
-    {4, kLineGrey, Control::FRAsystem, 180, 1320, 3840, 1320},
-    {5, kLineWhite, Control::FRAsystem, 180, 1335, 3840, 1335},
-    {6, kLineGrey, Control::FRAsystem, 180, 720, 3840, 720},
-    {7, kLineWhite, Control::FRAsystem, 180, 735, 3840, 735},
+    {kLineGrey, kInWindow, 2160, 1300, 5820, 1300},
+    {kLineWhite, kInWindow, 2160, 1315, 5820, 1315},
+    {kLineWhite, kInWindow, 2160, 375, 5220, 375},
+    {kLineGrey, kInWindow, 2160, 360, 5220, 360},
+    {kLineGrey, Control::FRAsystem, 180, 1320, 3840, 1320},
+    {kLineWhite, Control::FRAsystem, 180, 1335, 3840, 1335},
+    {kLineGrey, Control::FRAsystem, 180, 720, 3840, 720},
+    {kLineWhite, Control::FRAsystem, 180, 735, 3840, 735},
 }};
 
 const Row& row_of(Control c);

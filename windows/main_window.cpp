@@ -8,10 +8,14 @@
 #include "logic/geometry.h"
 #include "logic/texts.h"
 #include "resources/resource.h"
-#include "windows/control_ids.h"
-#include "windows/controls.h"
-#include "windows/screen_dpi.h"
-#include "windows/utf.h"
+#include "win32/color.h"
+#include "win32/dc.h"
+#include "win32/screen_dpi.h"
+#include "win32/utf.h"
+#include "win32/window_class.h"
+#include "win32/window_proc.h"
+#include "windows/custom_controls.h"
+#include "windows/window_ids.h"
 
 namespace holdrim::win {
 
@@ -23,15 +27,7 @@ constexpr int kSliderLine = 1;
 constexpr int kSliderPage = 10;
 constexpr int kSliderTicEvery = 6;
 
-std::optional<Control> control_from_id(int id) {
-  const int index = id - kFirstControlId;
-  if (index < 0 || index >= kControlCount) return std::nullopt;
-  return static_cast<Control>(index);
-}
-
 bool has(const Row& row, std::uint32_t state) { return (row.state & state) != 0; }
-
-COLORREF to_colorref(Color c) { return static_cast<COLORREF>(c & 0x00FFFFFF); }
 
 // The order the controls are created in, which is their z-order, top first.
 // The tab order is the z-order of the tab stops, so they come first, in tab
@@ -72,7 +68,7 @@ MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
   measure_dpi();
   register_classes();
   create_fonts();
-  white_ = CreateSolidBrush(RGB(255, 255, 255));
+  white_.reset(CreateSolidBrush(RGB(255, 255, 255)));
 
   owner_ = CreateWindowExW(0, kOwnerClass, L"Holdrim2", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                            instance_, nullptr);
@@ -91,33 +87,20 @@ MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
 MainWindowImpl::~MainWindowImpl() {
   if (hwnd_) DestroyWindow(hwnd_);
   if (owner_) DestroyWindow(owner_);
-  for (HGDIOBJ o : {static_cast<HGDIOBJ>(title_font_), static_cast<HGDIOBJ>(spider_),
-                    static_cast<HGDIOBJ>(under_lblme_), static_cast<HGDIOBJ>(white_)})
-    if (o) DeleteObject(o);
-  if (own_font_) DeleteObject(font_);
+  // The fonts, brushes and bitmaps go with their members, after the windows
+  // that use them.
   for (HICON i : {logo_, icon_big_, icon_small_})
     if (i) DestroyIcon(i);
 }
 
 void MainWindowImpl::register_classes() {
   register_control_classes(instance_);
-
-  WNDCLASSEXW owner{};
-  owner.cbSize = sizeof owner;
-  owner.lpfnWndProc = owner_proc;
-  owner.hInstance = instance_;
-  owner.lpszClassName = kOwnerClass;
-  RegisterClassExW(&owner);
-
-  WNDCLASSEXW main{};
-  main.cbSize = sizeof main;
-  main.style = CS_NOCLOSE;  // Alt+F4 posts no close request
-  main.lpfnWndProc = window_proc;
-  main.hInstance = instance_;
-  main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  main.lpszClassName = kMainClass;
-  RegisterClassExW(&main);
+  register_window_class(instance_, {.name = kOwnerClass, .proc = owner_proc});
+  register_window_class(instance_, {.name = kMainClass,
+                                    .proc = window_proc<&MainWindowImpl::handle_message>,
+                                    .style = CS_NOCLOSE,  // Alt+F4 posts no close request
+                                    .cursor = arrow_cursor(),
+                                    .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)});
 }
 
 void MainWindowImpl::measure_dpi() {
@@ -151,13 +134,12 @@ void MainWindowImpl::create_fonts() {
     face.lfHeight = -MulDiv(8, dpi_y_, 72);
     face.lfWidth = 0;
     wcscpy_s(face.lfFaceName, L"MS Sans Serif");
-    font_ = CreateFontIndirectW(&face);
-    own_font_ = font_ != nullptr;
+    font_.reset(CreateFontIndirectW(&face));
   }
   // LBLtitle: MS Sans Serif 13.5 point.
-  title_font_ = CreateFontW(-MulDiv(135, dpi_y_, 720), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+  title_font_.reset(CreateFontW(-MulDiv(135, dpi_y_, 720), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
 }
 
 void MainWindowImpl::load_icons() {
@@ -240,7 +222,8 @@ HWND MainWindowImpl::create_control(const Row& row) {
       ex_style, cls, row.caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top, hwnd_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(row.control))), instance_, nullptr);
   SendMessageW(hwnd, WM_SETFONT,
-               reinterpret_cast<WPARAM>(has(row, kTitleFont) ? title_font_ : font_), FALSE);
+               reinterpret_cast<WPARAM>(has(row, kTitleFont) ? title_font_.get() : font_.get()),
+               FALSE);
 
   switch (row.kind) {
     case Kind::TextBox:
@@ -287,14 +270,14 @@ HWND MainWindowImpl::create_line(const LineRow& line) {
 void MainWindowImpl::size_to_text(Control c) {
   HWND label = h(c);
   const std::wstring text = window_text(label);
-  HDC dc = GetDC(label);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
   SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(label, dc);
+  {
+    WindowDc dc(label);
+    SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    GetTextMetricsW(dc.get(), &metrics);
+  }
   SetWindowPos(label, nullptr, 0, 0, size.cx, metrics.tmHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -304,11 +287,10 @@ void MainWindowImpl::load_pictures() {
   HWND spider = h(Control::IMGspider);
   RECT box;
   GetClientRect(spider, &box);
-  auto source = static_cast<HBITMAP>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPIDER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  spider_ = stretch_bitmap(source, box.right, box.bottom);
-  if (source) DeleteObject(source);
-  set_image_bitmap(spider, spider_);
+  const Bitmap source(static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPIDER),
+                                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  spider_.reset(stretch_bitmap(source.get(), box.right, box.bottom));
+  set_image_bitmap(spider, spider_.get());
 
   // LBLme is drawn over the picture: its background is the piece of the
   // picture it covers, so its text looks written on the spider.
@@ -316,12 +298,9 @@ void MainWindowImpl::load_pictures() {
     RECT label;
     GetWindowRect(h(Control::LBLme), &label);
     MapWindowPoints(nullptr, spider, reinterpret_cast<POINT*>(&label), 2);
-    HBITMAP piece = crop_bitmap(spider_, label.left, label.top, label.right - label.left,
-                                label.bottom - label.top);
-    if (piece) {
-      under_lblme_ = CreatePatternBrush(piece);
-      DeleteObject(piece);
-    }
+    const Bitmap piece(crop_bitmap(spider_.get(), label.left, label.top, label.right - label.left,
+                                   label.bottom - label.top));
+    if (piece) under_lblme_.reset(CreatePatternBrush(piece.get()));
   }
 
   HWND logo = h(Control::IMGLogo);
@@ -332,18 +311,8 @@ void MainWindowImpl::load_pictures() {
 
 // ---- The window procedure ----
 
-LRESULT CALLBACK MainWindowImpl::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto self = static_cast<MainWindowImpl*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto self = reinterpret_cast<MainWindowImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-  return self->handle(msg, wp, lp);
-}
-
-LRESULT MainWindowImpl::handle(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT MainWindowImpl::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) hwnd_ = hwnd;
   switch (msg) {
     case WM_COMMAND:
       // Menu and accelerator commands (lParam 0) do not exist here.
@@ -378,7 +347,7 @@ LRESULT MainWindowImpl::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_QUERYENDSESSION:
       return TRUE;
   }
-  return DefWindowProcW(hwnd_, msg, wp, lp);
+  return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK MainWindowImpl::owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -471,7 +440,7 @@ LRESULT MainWindowImpl::on_ctlcolor_static(HDC dc, HWND from) {
     SetBkMode(dc, TRANSPARENT);
     SetBrushOrgEx(dc, 0, 0, nullptr);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    return reinterpret_cast<LRESULT>(under_lblme_);
+    return reinterpret_cast<LRESULT>(under_lblme_.get());
   }
   return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                         reinterpret_cast<LPARAM>(from));
@@ -482,7 +451,7 @@ LRESULT MainWindowImpl::on_ctlcolor_edit(HDC dc, HWND from) {
   if (c && has(row_of(*c), kWhite)) {
     SetBkColor(dc, RGB(255, 255, 255));
     SetTextColor(dc, RGB(0, 0, 0));
-    return reinterpret_cast<LRESULT>(white_);
+    return reinterpret_cast<LRESULT>(white_.get());
   }
   return DefWindowProcW(hwnd_, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
                         reinterpret_cast<LPARAM>(from));

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "logic/ui.h"
+#include "win32/gdi_object.h"
 #include "windows/main_layout.h"
 
 namespace holdrim::win {
@@ -55,13 +56,12 @@ class MainWindowImpl final : public MainWindow {
   void set_swatch_color(Color color) override;
 
  private:
-  static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK check_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                          DWORD_PTR self);
   static LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                      DWORD_PTR self);
-  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
   // Messages.
   void on_command(int id, int code);
@@ -110,15 +110,14 @@ class MainWindowImpl final : public MainWindow {
   std::array<HWND, kLines.size()> lines_{};
   int dpi_x_ = 96;
   int dpi_y_ = 96;
-  HFONT font_ = nullptr;
-  bool own_font_ = false;
-  HFONT title_font_ = nullptr;
-  HBITMAP spider_ = nullptr;      // IMGspider at its box size
-  HBRUSH under_lblme_ = nullptr;  // the part of IMGspider that lies under LBLme
+  Font font_;
+  Font title_font_;
+  Bitmap spider_;      // IMGspider at its box size
+  Brush under_lblme_;  // the part of IMGspider that lies under LBLme
   HICON logo_ = nullptr;
   HICON icon_big_ = nullptr;
   HICON icon_small_ = nullptr;
-  HBRUSH white_ = nullptr;
+  Brush white_;
   bool expanded_ = false;
   bool on_top_ = false;
   double width_twips_ = kWindowWidth;

@@ -31,7 +31,6 @@ class Picture {
   bool empty() const { return bitmap_ == nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }
-  HBITMAP bitmap() const { return bitmap_; }
   // 0xAARRGGBB, premultiplied; 0 outside the picture.
   std::uint32_t pixel(int x, int y) const;
 

@@ -4,8 +4,7 @@ namespace holdrim::win {
 
 void WinTimer::start(int interval_ms) {
   // SetTimer on an id that runs already replaces it: the interval starts anew.
-  SetTimer(window_, kId, static_cast<UINT>(interval_ms > 0 ? interval_ms : USER_TIMER_MINIMUM),
-           nullptr);
+  SetTimer(window_, kId, static_cast<UINT>(interval_ms), nullptr);
   running_ = true;
 }
 

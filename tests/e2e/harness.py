@@ -44,7 +44,7 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         launch(*args, exe=None)   starts ``wine holdrim2.exe args...``; Wine joins
                                   the arguments with spaces (one argument holding
                                   spaces arrives quoted). Returns the Popen.
-        pid, alive(), wait_exit(timeout) -> exit code (fails on timeout)
+        alive(), wait_exit(timeout) -> exit code (fails on timeout)
         accept_notice(timeout) -> the notice's description; answers Yes and waits
                                   until FRMmain is visible
     Driver (hr2drive.exe; see tests/e2e/driver/driver.cpp for every command)
@@ -61,7 +61,7 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         set_text(name, text), click(name, force=False) (refuses a disabled or
         hidden control, as a user could not press it), focus(),
         set_focus(name), msgbox(timeout) -> {title, text, buttons, icon, ...},
-        answer(button_id, timeout), monitors(), system_dpi(), flush()
+        answer(button_id, timeout), monitors(), flush()
         children(hwnd), dialog(title, timeout) -> the visible #32770 so titled
         choose_file(path), choose_colour((r, g, b)): answer the open-file or
                                    colour chooser the program has opened, through
@@ -83,7 +83,6 @@ Helpers
     wait_until(pred, timeout, what, interval=0.1) -> the first truthy pred();
         raises HarnessError (an AssertionError, so it counts as a failure).
     twips_to_px(twips, dpi) -> float
-    CONTROL_NAMES: the controls' names in holdrim::Control order.
 
 Paths come from the environment (ctest sets them; defaults under the source
 tree's build/): HOLDRIM2_WIN64_DIR, HOLDRIM2_WIN32_DIR, HOLDRIM2_DRIVER,
@@ -119,15 +118,6 @@ ARTIFACTS_DIR = E2E_DIR / "artifacts"
 
 SCREEN_SIZE = (1024, 768)
 SKIP_EXIT_CODE = 77
-
-CONTROL_NAMES = [
-    "IMGspider", "LBLtitle", "IMGLogo", "LBLpwd1", "TXTpwd1", "CMDtest", "LBLpwd2",
-    "TXTpwd2", "CMDset", "CMDlock", "CMDunlocksys", "CMDoptions", "CMDabout", "CMDexit",
-    "LBLme", "FRAmessage", "CHKmessage", "TXTmessage", "FRAbg", "LBLgfx", "CMDcolor",
-    "PICcolor", "CMDbmp", "FRAsystem", "LBLtime", "OPTlogoff", "Slider1", "OPTreboot",
-    "OPTnone", "CMDlogoff", "CMDreboot", "FRActrl", "LBLd", "CMDd", "CMDe", "CMDok",
-    "CMDcancel", "CMDapply",
-]
 
 MAIN_CLASS = "Holdrim2.FRMmain"
 LOCK_CLASS = "Holdrim2.FRMlock"
@@ -598,10 +588,6 @@ class Session:
                                         stderr=subprocess.DEVNULL)
         return self.program
 
-    @property
-    def pid(self):
-        return self.program.pid if self.program else None
-
     def alive(self):
         return self.program is not None and self.program.poll() is None
 
@@ -768,9 +754,6 @@ class Session:
 
     def monitors(self):
         return self.drive("monitors")["monitors"]
-
-    def system_dpi(self):
-        return self.drive("dpi")["dpi"]
 
     def flush(self):
         self.drive("flush")

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "logic/controls.h"
 #include "logic/ui.h"
-#include "windows/control_ids.h"
 
 namespace holdrim::unit {
 
@@ -167,15 +167,12 @@ class FakeWorld final : public MainWindow,
 
   // ---- TMRend ----
   bool timer_running = false;
-  int timer_interval = 0;
   void start(int interval_ms) override {
     timer_running = true;
-    timer_interval = interval_ms;
     record("timer.start " + std::to_string(interval_ms));
   }
   void stop() override {
     timer_running = false;
-    timer_interval = 0;
     record("timer.stop");
   }
 

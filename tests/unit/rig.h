@@ -31,13 +31,8 @@ class Rig : public testing::Test {
     w.window_visible = true;
     w.take();
   }
-  void started_with_password(const std::string& password) { start(password); }
 
   void click(Control c) { form.on_click(c); }
-  void type(Control c, const std::string& t) {
-    w.texts[c] = t;
-    form.on_change(c);
-  }
   void select(Control option) {
     w.select_option(option);
     click(option);
@@ -54,9 +49,6 @@ class Rig : public testing::Test {
   void attempt(const std::string& typed) {
     w.texts[Control::TXTpwd1] = typed;
     click(Control::CMDunlocksys);
-  }
-  void expand_options() {
-    if (w.height() <= 3000) click(Control::CMDoptions);
   }
   // Count how often a line occurs in the log so far.
   int count(const std::string& line) const {

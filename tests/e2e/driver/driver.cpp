@@ -53,13 +53,16 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "json.h"
 #include "msgbox_icon.h"
-#include "windows/control_ids.h"
-#include "windows/utf.h"
+#include "win32/dc.h"
+#include "win32/utf.h"
+#include "win32/window_class.h"
+#include "windows/window_ids.h"
 
 using hr2drive::Json;
 
@@ -137,22 +140,20 @@ HWND child_with_id(HWND parent, int id) {
 }
 
 std::string control_name_of(int id) {
-  int index = id - holdrim::kFirstControlId;
-  if (index >= 0 && index < holdrim::kControlCount)
-    return std::string(holdrim::kControlNames[index]);
-  return {};
+  const std::optional<holdrim::Control> c = holdrim::control_from_id(id);
+  return c ? std::string(holdrim::control_name(*c)) : std::string();
 }
 
 int control_id_of(std::string_view name) {
-  for (int i = 0; i < holdrim::kControlCount; ++i)
-    if (holdrim::kControlNames[i] == name) return holdrim::kFirstControlId + i;
-  return -1;
+  const std::optional<holdrim::Control> c = holdrim::control_named(name);
+  return c ? holdrim::control_id(*c) : -1;
 }
 
 HWND resolve(const std::string& target) {
   HWND hwnd = nullptr;
   if (target.rfind("0x", 0) == 0) {
-    hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(target.c_str(), nullptr, 16)));
+    hwnd =
+        reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(target.c_str(), nullptr, 16)));
     if (!IsWindow(hwnd)) fail("no window " + target);
     return hwnd;
   }
@@ -551,10 +552,9 @@ void run(const std::vector<std::string>& args, Json& j) {
     if (result != DISP_CHANGE_SUCCESSFUL)
       fail("ChangeDisplaySettingsEx answered " + std::to_string(result));
   } else if (cmd == "dpi") {
-    HDC screen = GetDC(nullptr);
-    j.member("dpi", GetDeviceCaps(screen, LOGPIXELSX));
-    j.member("dpi_y", GetDeviceCaps(screen, LOGPIXELSY));
-    ReleaseDC(nullptr, screen);
+    holdrim::win::WindowDc screen(nullptr);
+    j.member("dpi", GetDeviceCaps(screen.get(), LOGPIXELSX));
+    j.member("dpi_y", GetDeviceCaps(screen.get(), LOGPIXELSY));
     j.member("screen_width", GetSystemMetrics(SM_CXSCREEN));
     j.member("screen_height", GetSystemMetrics(SM_CYSCREEN));
   } else {
@@ -650,13 +650,11 @@ int listen(const std::wstring& path) {
     std::fputs("{\"ok\":false,\"error\":\"cannot open the log file\"}\n", stdout);
     return 1;
   }
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = listener_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"Hr2Drive.Listener";
-  RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"hr2drive listener", WS_OVERLAPPEDWINDOW,
-                              0, 0, 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  constexpr wchar_t kListenerClass[] = L"Hr2Drive.Listener";
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  holdrim::win::register_window_class(instance, {.name = kListenerClass, .proc = listener_proc});
+  HWND hwnd = CreateWindowExW(0, kListenerClass, L"hr2drive listener", WS_OVERLAPPEDWINDOW, 0, 0,
+                              200, 100, nullptr, nullptr, instance, nullptr);
   log_line("ready");
   Json j;
   j.begin_object().member("ok", true).member("hwnd", hex(hwnd)).end_object();

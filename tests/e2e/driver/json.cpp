@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "windows/utf.h"
+#include "win32/utf.h"
 
 namespace hr2drive {
 
@@ -49,11 +49,21 @@ Json& Json::value(std::string_view s) {
   out_ += '"';
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
+      case '"':
+        out_ += "\\\"";
+        break;
+      case '\\':
+        out_ += "\\\\";
+        break;
+      case '\n':
+        out_ += "\\n";
+        break;
+      case '\r':
+        out_ += "\\r";
+        break;
+      case '\t':
+        out_ += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -68,7 +78,9 @@ Json& Json::value(std::string_view s) {
   return *this;
 }
 
-Json& Json::value(std::wstring_view text) { return value(std::string_view(holdrim::win::narrow(text))); }
+Json& Json::value(std::wstring_view text) {
+  return value(std::string_view(holdrim::win::narrow(text)));
+}
 
 Json& Json::value(long long n) {
   separate();

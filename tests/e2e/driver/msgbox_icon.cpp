@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "win32/color.h"
+#include "win32/dc.h"
+
 namespace hr2drive {
 namespace {
 
@@ -37,12 +40,7 @@ class Canvas {
     GdiFlush();
     return bits_[y * width_ + x] & 0x00FFFFFF;
   }
-  void fill(COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    RECT r{0, 0, width_, height_};
-    FillRect(dc_, &r, brush);
-    DeleteObject(brush);
-  }
+  void fill(COLORREF color) { holdrim::win::fill(dc_, RECT{0, 0, width_, height_}, color); }
 
  private:
   int width_, height_;
@@ -89,9 +87,7 @@ IconMatch identify_icon(HWND icon_static) {
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return result;
   Canvas screen(w, h);
-  HDC screen_dc = GetDC(nullptr);
-  BitBlt(screen.dc(), 0, 0, w, h, screen_dc, r.left, r.top, SRCCOPY);
-  ReleaseDC(nullptr, screen_dc);
+  BitBlt(screen.dc(), 0, 0, w, h, holdrim::win::WindowDc(nullptr).get(), r.left, r.top, SRCCOPY);
 
   struct Candidate {
     const char* name;

@@ -4,13 +4,14 @@
 
 #include <windows.h>
 
+#include "win32/dc.h"
+
 namespace holdrim::win {
 
 // axis: LOGPIXELSX or LOGPIXELSY. 96 when the screen cannot say.
 inline int screen_dpi(int axis) {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, axis) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
+  WindowDc screen(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen.get(), axis) : 0;
   return dpi > 0 ? dpi : 96;
 }
 

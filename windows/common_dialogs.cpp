@@ -1,10 +1,11 @@
-#include "windows/chooser.h"
+#include "windows/common_dialogs.h"
 
 #include <commdlg.h>
 
 #include <vector>
 
-#include "windows/utf.h"
+#include "win32/color.h"
+#include "win32/utf.h"
 
 namespace holdrim::win {
 
@@ -28,7 +29,7 @@ void CommonDialogChooser::show_color() {
   cc.hwndOwner = owner_;
   cc.lpCustColors = custom_colors_;  // kept for the whole run
   cc.Flags = 0;                      // no colour preselected
-  if (ChooseColorW(&cc)) color_ = static_cast<Color>(cc.rgbResult & 0x00FFFFFF);
+  if (ChooseColorW(&cc)) color_ = from_colorref(cc.rgbResult);
 }
 
 void CommonDialogChooser::show_open() {

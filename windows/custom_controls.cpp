@@ -1,6 +1,10 @@
-#include "windows/controls.h"
+#include "windows/custom_controls.h"
 
 #include <windowsx.h>
+
+#include "win32/color.h"
+#include "win32/dc.h"
+#include "win32/window_class.h"
 
 namespace holdrim::win {
 
@@ -18,34 +22,23 @@ void set_slot(HWND hwnd, int at, LONG_PTR value) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void fill(HDC dc, const RECT& r, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 // Copies `source` (whole, or from src_x/src_y at its own size when sw == 0)
 // into a new bitmap of width x height.
 HBITMAP copy_bitmap(HBITMAP source, int src_x, int src_y, int sw, int sh, int width, int height) {
   if (!source || width <= 0 || height <= 0) return nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC from = CreateCompatibleDC(screen);
-  HDC to = CreateCompatibleDC(screen);
-  HBITMAP result = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old_from = SelectObject(from, source);
-  HGDIOBJ old_to = SelectObject(to, result);
+  WindowDc screen(nullptr);
+  MemoryDc from(screen.get());
+  MemoryDc to(screen.get());
+  HBITMAP result = CreateCompatibleBitmap(screen.get(), width, height);
+  SelectedObject from_source(from.get(), source);
+  SelectedObject to_result(to.get(), result);
   if (sw > 0 && sh > 0) {
-    SetStretchBltMode(to, HALFTONE);
-    SetBrushOrgEx(to, 0, 0, nullptr);
-    StretchBlt(to, 0, 0, width, height, from, src_x, src_y, sw, sh, SRCCOPY);
+    SetStretchBltMode(to.get(), HALFTONE);
+    SetBrushOrgEx(to.get(), 0, 0, nullptr);
+    StretchBlt(to.get(), 0, 0, width, height, from.get(), src_x, src_y, sw, sh, SRCCOPY);
   } else {
-    BitBlt(to, 0, 0, width, height, from, src_x, src_y, SRCCOPY);
+    BitBlt(to.get(), 0, 0, width, height, from.get(), src_x, src_y, SRCCOPY);
   }
-  SelectObject(to, old_to);
-  SelectObject(from, old_from);
-  DeleteDC(to);
-  DeleteDC(from);
-  ReleaseDC(nullptr, screen);
   return result;
 }
 
@@ -57,13 +50,11 @@ void paint_image(HWND hwnd, HDC dc) {
   if (auto bitmap = reinterpret_cast<HBITMAP>(slot(hwnd, kSlotBitmap))) {
     BITMAP info{};
     GetObjectW(bitmap, sizeof info, &info);
-    HDC from = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(from, bitmap);
+    MemoryDc from(dc);
+    SelectedObject selected(from.get(), bitmap);
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, 0, 0, r.right, r.bottom, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    SelectObject(from, old);
-    DeleteDC(from);
+    StretchBlt(dc, 0, 0, r.right, r.bottom, from.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
   } else if (auto icon = reinterpret_cast<HICON>(slot(hwnd, kSlotIcon))) {
     DrawIconEx(dc, 0, 0, icon, r.right, r.bottom, 0, nullptr, DI_NORMAL);
   }
@@ -72,10 +63,8 @@ void paint_image(HWND hwnd, HDC dc) {
 LRESULT CALLBACK image_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint_image(hwnd, dc);
-      EndPaint(hwnd, &ps);
+      PaintDc paint(hwnd);
+      paint_image(hwnd, paint.get());
       return 0;
     }
     case WM_NCHITTEST:
@@ -105,10 +94,8 @@ void notify_click(HWND hwnd) {
 LRESULT CALLBACK swatch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint_swatch(hwnd, dc);
-      EndPaint(hwnd, &ps);
+      PaintDc paint(hwnd);
+      paint_swatch(hwnd, paint.get());
       return 0;
     }
     case WM_ERASEBKGND:
@@ -146,9 +133,7 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 1;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
+      PaintDc paint(hwnd);  // the colour was filled in on erasing
       return 0;
     }
     case WM_NCHITTEST:
@@ -158,15 +143,11 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void register_one(HINSTANCE instance, const wchar_t* name, WNDPROC proc) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = kExtraBytes;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = name;
-  RegisterClassExW(&wc);
+  register_window_class(instance, {.name = name,
+                                   .proc = proc,
+                                   .extra_bytes = kExtraBytes,
+                                   .cursor = arrow_cursor(),
+                                   .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)});
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// Every control of FRMmain, listed once. The Control values, the controls'
+// names and their window ids (windows/window_ids.h) all come from this list,
+// so a control added here is known to the handlers, the window layer, the
+// unit tests' fakes and the end-to-end driver at once. The window layer's
+// layout table must have a row for it too, which it checks at compile time.
+#pragma once
+
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+// X(name) for each control, in the order of holdrim::Control. A control's
+// window id is its place here, so the order is kept.
+// clang-format off
+#define HOLDRIM_CONTROLS(X) \
+  /* Upper band. */ \
+  X(IMGspider) \
+  X(LBLtitle) \
+  X(IMGLogo) \
+  X(LBLpwd1) \
+  X(TXTpwd1) \
+  X(CMDtest) \
+  X(LBLpwd2) \
+  X(TXTpwd2) \
+  X(CMDset) \
+  X(CMDlock) \
+  X(CMDunlocksys) \
+  X(CMDoptions) \
+  X(CMDabout) \
+  X(CMDexit) \
+  X(LBLme) \
+  /* Lower band: the options panel. */ \
+  X(FRAmessage) \
+  X(CHKmessage) \
+  X(TXTmessage) \
+  X(FRAbg) \
+  X(LBLgfx) \
+  X(CMDcolor) \
+  X(PICcolor) \
+  X(CMDbmp) \
+  X(FRAsystem) \
+  X(LBLtime) \
+  X(OPTlogoff) \
+  X(Slider1) \
+  X(OPTreboot) \
+  X(OPTnone) \
+  X(CMDlogoff) \
+  X(CMDreboot) \
+  X(FRActrl) \
+  X(LBLd) \
+  X(CMDd) \
+  X(CMDe) \
+  X(CMDok) \
+  X(CMDcancel) \
+  X(CMDapply)
+// clang-format on
+
+namespace holdrim {
+
+// Every control of FRMmain. The window layer's layout table has one row for
+// each; the handlers name the controls they touch with these values.
+enum class Control {
+#define HOLDRIM_CONTROL_VALUE(name) name,
+  HOLDRIM_CONTROLS(HOLDRIM_CONTROL_VALUE)
+#undef HOLDRIM_CONTROL_VALUE
+};
+
+// The controls' designer names, in Control order.
+inline constexpr std::string_view kControlNames[] = {
+#define HOLDRIM_CONTROL_NAME(name) #name,
+    HOLDRIM_CONTROLS(HOLDRIM_CONTROL_NAME)
+#undef HOLDRIM_CONTROL_NAME
+};
+
+constexpr int kControlCount = static_cast<int>(std::size(kControlNames));
+
+constexpr std::string_view control_name(Control c) { return kControlNames[static_cast<int>(c)]; }
+
+// The control a designer name names, if any.
+constexpr std::optional<Control> control_named(std::string_view name) {
+  for (int i = 0; i < kControlCount; ++i)
+    if (kControlNames[i] == name) return static_cast<Control>(i);
+  return std::nullopt;
+}
+
+}  // namespace holdrim

@@ -1,0 +1,51 @@
+// One window procedure for every window that belongs to a C++ object.
+//
+// The object is passed as CreateWindowExW's last argument. window_proc keeps
+// it in GWLP_USERDATA from WM_NCCREATE, the first message that carries it,
+// to WM_NCDESTROY, the last the window gets, and hands every message in
+// between to the member function it is instantiated with:
+//
+//   wc.lpfnWndProc = window_proc<&MainWindowImpl::handle_message>;
+//   LRESULT MainWindowImpl::handle_message(HWND, UINT, WPARAM, LPARAM);
+//
+// Messages with no object attached (WM_GETMINMAXINFO before WM_NCCREATE, or
+// after the owner has detached itself with detach_window) go to `Unattached`.
+#pragma once
+
+#include <windows.h>
+
+namespace holdrim::win {
+
+inline LRESULT CALLBACK default_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+namespace detail {
+template <class>
+struct MessageHandler;
+template <class T>
+struct MessageHandler<LRESULT (T::*)(HWND, UINT, WPARAM, LPARAM)> {
+  using Object = T;
+};
+}  // namespace detail
+
+template <auto Handler, WNDPROC Unattached = default_window_proc>
+LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  using Object = typename detail::MessageHandler<decltype(Handler)>::Object;
+  Object* self = nullptr;
+  if (msg == WM_NCCREATE) {
+    self = static_cast<Object*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<Object*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (!self) return Unattached(hwnd, msg, wp, lp);
+  const LRESULT result = (self->*Handler)(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  return result;
+}
+
+// Stops a window's messages reaching its object, which is about to go.
+inline void detach_window(HWND hwnd) { SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0); }
+
+}  // namespace holdrim::win
