@@ -41,11 +41,14 @@ class MainWindowImpl final : public MainWindow {
   void set_width(double twips) override;
   void set_height(double twips) override;
   void move(double left, double top) override;
+  Rect title_bar() const override;
+  Rect work_area() const override;
   void show() override;
   void hide() override;
   bool visible() const override;
   void set_always_on_top(bool on) override;
   void focus(Control c) override;
+  void select_all(Control c) override;
   std::string text(Control c) const override;
   void set_text(Control c, std::string_view text) override;
   void set_visible(Control c, bool visible) override;
