@@ -549,6 +549,12 @@ void MainWindowImpl::on_enter_or_escape(MSG& msg) {
 void MainWindowImpl::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
   HWND target = lp ? reinterpret_cast<HWND>(wp)
                    : GetNextDlgTabItem(hwnd_, current_focus(), wp != 0 ? TRUE : FALSE);
+  // The arrow keys step through the group in window order, statics included
+  // (Wine's dialog manager does not skip them). A naming label lies just
+  // before its control, so stepping onto it means stepping onto the control,
+  // as before the label was put there.
+  for (const LabelRow& l : kLabelsFor)
+    if (target && target == h(l.label)) target = h(l.named);
   if (!target) return;
   SetFocus(target);
   if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
