@@ -10,8 +10,14 @@ jobs=$(nproc)
 
 configure() {  # dir [cmake args...]
   local dir=$1; shift
-  # Configuring again is cheap and picks up directories added since.
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  # Configuring again is cheap and picks up directories added since. The
+  # arguments count only the first time: CMake reads a toolchain file once
+  # and warns about one given again.
+  if [[ -f $dir/CMakeCache.txt ]]; then
+    cmake -S . -B "$dir" >/dev/null
+  else
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  fi
 }
 
 configure build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
