@@ -116,9 +116,7 @@ class FakeWorld final : public MainWindow,
     top_ = top;
     record("move " + num(left) + " " + num(top));
   }
-  Rect title_bar() const override {
-    return {left_, top_, left_ + width_, top_ + caption_height};
-  }
+  Rect title_bar() const override { return {left_, top_, left_ + width_, top_ + caption_height}; }
   Rect work_area() const override { return work.value_or(Rect{0, 0, screen.width, screen.height}); }
   void show() override {
     window_visible = true;

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InsideCase{"below", {100, 900, 500, 930}, {0, -130}},
                     InsideCase{"left_and_above", {-300, -50, 100, -20}, {300, 50}},
                     InsideCase{"off_to_the_right", {950, 300, 1350, 330}, {-350, 0}},
-                    InsideCase{"wider_than_the_area_goes_to_its_left", {200, 0, 1400, 30}, {-200, 0}},
+                    InsideCase{"wider_goes_to_the_left", {200, 0, 1400, 30}, {-200, 0}},
                     InsideCase{"wider_and_left_of_it", {-500, 0, 700, 30}, {500, 0}},
                     InsideCase{"far_away", {-90000, 90000, -89600, 90030}, {90000, -89230}}),
     [](const auto& info) { return std::string(info.param.name); });

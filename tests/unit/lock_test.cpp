@@ -309,8 +309,7 @@ TEST_F(Locking, EnterInThePasswordBoxPressesUnlock) {
 
 TEST_F(Locking, EnterDoesNothingInTheOtherBoxesNorWhenUnlocked) {
   w.texts[Control::TXTpwd1] = kPassword;
-  for (Control box : {Control::TXTpwd1, Control::TXTpwd2, Control::TXTmessage})
-    form.on_enter(box);
+  for (Control box : {Control::TXTpwd1, Control::TXTpwd2, Control::TXTmessage}) form.on_enter(box);
   lock();
   attempt(kPassword);  // unlocked again
   w.texts[Control::TXTpwd1] = kPassword;

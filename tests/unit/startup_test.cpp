@@ -140,8 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"800x600_at_144_dpi", {8000, 6000}, std::nullopt, "962.5 -285", "962.5 0"},
         ReachCase{"640x480_at_144_dpi", {6400, 4800}, std::nullopt, "162.5 -885", "162.5 0"},
         ReachCase{"narrower_than_the_window", {6000, 4000}, std::nullopt, "-37.5 -1285", "0 0"},
-        ReachCase{"task_bar_at_the_top", {19200, 14400}, Rect{0, 4000, 19200, 14400},
-                  "6562.5 3915", "6562.5 4000"},
+        ReachCase{"task_bar_at_the_top",
+                  {19200, 14400},
+                  Rect{0, 4000, 19200, 14400},
+                  "6562.5 3915",
+                  "6562.5 4000"},
         ReachCase{"fits", {19200, 14400}, Rect{0, 600, 19200, 13800}, "6562.5 3915", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -37,6 +37,7 @@
 //   zorder [TARGET]             the direct children of TARGET (FRMmain by
 //                               default), topmost first: the window order
 //   move TARGET X Y             SetWindowPos to X, Y on the screen, as a drag would
+//   syscolor INDEX R G B        SetSysColors: one colour of the scheme (COLOR_*)
 //   icons PATH [ID]             the images of the program file's icon group ID
 //                               (1 by default): size, colours, bits, PNG or not
 //   close TARGET                WM_CLOSE, posted
@@ -424,8 +425,8 @@ struct GroupIconHeader {
 #pragma pack(pop)
 
 void put_icon_group(Json& j, const std::wstring& path, int group_id) {
-  HMODULE file =
-      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE file = LoadLibraryExW(path.c_str(), nullptr,
+                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (!file) fail("cannot open the program file");
   auto data = [&](LPCWSTR type, int id, DWORD& size) -> const BYTE* {
     HRSRC found = FindResourceW(file, MAKEINTRESOURCEW(id), type);
@@ -596,6 +597,11 @@ void run(const std::vector<std::string>& args, Json& j) {
                       std::atoi(arg(args, 3).c_str()), 0, 0,
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
       fail("SetWindowPos failed");
+  } else if (cmd == "syscolor") {
+    const int element = std::atoi(arg(args, 1).c_str());
+    const COLORREF colour = RGB(std::atoi(arg(args, 2).c_str()), std::atoi(arg(args, 3).c_str()),
+                                std::atoi(arg(args, 4).c_str()));
+    if (!SetSysColors(1, &element, &colour)) fail("SetSysColors failed");
   } else if (cmd == "icons") {
     put_icon_group(j, holdrim::win::widen(arg(args, 1)), int_arg(args, 2, 1));
   } else if (cmd == "close") {
