@@ -3,7 +3,8 @@ calls the prompt with the focus in its box and is not typed; Enter in the box
 unlocks or answers a wrong password, after which the box has the focus and its
 text selected; after Set Password the focus is on Lock; a prompt dragged off
 the screen comes back within reach; each label lies just before its box in the
-window order while the tab order stays as it was."""
+window order while the tab order stays as it was; under a high-contrast scheme
+the password boxes and "By Pellowan." keep colours that can be read."""
 
 import time
 
@@ -193,6 +194,39 @@ class WindowOrderTest(harness.E2ETestCase):
         # An arrow key from a button steps past the label onto the box.
         s.key("Right")
         wait_until(lambda: s.focus() == "TXTpwd1", 5, "Right to reach TXTpwd1")
+
+
+# COLOR_* indices of the scheme.
+COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_BTNFACE, COLOR_BTNTEXT = 5, 8, 15, 18
+
+
+def dark_pixels(shot, rect, inset=2):
+    l, t, r, b = rect
+    return sum(1 for y in range(t + inset, b - inset) for x in range(l + inset, r - inset)
+               if max(shot.pixel(x, y)) < 90)
+
+
+class ColourSchemeTest(harness.E2ETestCase):
+    def test_fixed_backgrounds_keep_readable_text_under_high_contrast(self):
+        s = self.session()
+        # White text on black, as Windows' "High Contrast Black", set before
+        # the program starts.
+        for element, rgb in ((COLOR_WINDOW, (0, 0, 0)), (COLOR_WINDOWTEXT, (255, 255, 255)),
+                             (COLOR_BTNFACE, (0, 0, 0)), (COLOR_BTNTEXT, (255, 255, 255))):
+            s.drive("syscolor", element, *rgb)
+        s.launch()
+        s.accept_notice()
+        type_into(s, "TXTpwd1", "secret")
+        s.set_focus("CMDexit")  # no caret or selection in the box
+        c = s.controls()
+        shot = s.screenshot()
+        l, t, r, b = c["__main__"]["client"]
+        self.assertEqual(shot.pixel(l + 2, b - 3), (0, 0, 0), "the scheme is not in effect")
+        box = c["TXTpwd1"]["rect"]
+        self.assertEqual(shot.pixel(box[0] + 4, box[1] + 4), (255, 255, 255))
+        self.assertGreater(dark_pixels(shot, box), 10, "the stars do not show on the white")
+        self.assertGreater(dark_pixels(shot, c["LBLme"]["rect"], inset=0), 10,
+                           "By Pellowan. does not show on the picture")
 
 
 if __name__ == "__main__":
