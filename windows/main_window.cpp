@@ -523,7 +523,8 @@ bool MainWindowImpl::pre_translate(MSG& msg) {
   // Enter and Escape are taken before the dialog manager sees them. It would
   // turn them into IDOK and IDCANCEL for a default and a cancel button, and
   // this window has neither: Enter presses only a push button that has the
-  // focus, and Escape does nothing.
+  // focus, or, in a text box, goes to the logic (the prompt's box presses
+  // Unlock with it), and Escape does nothing.
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
     on_enter_or_escape(msg);
     return true;
