@@ -520,6 +520,7 @@ bool MainWindowImpl::pre_translate(MSG& msg) {
   // Only the main window's own keys: the lock screen, message boxes and the
   // choosers see theirs untouched, also while this window is hidden.
   if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+  if (repeats_a_key_pressed_elsewhere(msg)) return true;
   // Enter and Escape are taken before the dialog manager sees them. It would
   // turn them into IDOK and IDCANCEL for a default and a cancel button, and
   // this window has neither: Enter presses only a push button that has the
@@ -530,6 +531,27 @@ bool MainWindowImpl::pre_translate(MSG& msg) {
     return true;
   }
   return IsDialogMessageW(hwnd_, &msg) != FALSE;
+}
+
+// A key held down since it was pressed in another window does not repeat
+// into this one: the key that called the prompt on the lock screen would
+// otherwise type itself into the box, and Enter held on a message box's OK
+// would press Unlock again and again.
+bool MainWindowImpl::repeats_a_key_pressed_elsewhere(const MSG& msg) {
+  const auto key = static_cast<std::size_t>(msg.wParam & 0xFF);
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (msg.lParam & (1 << 30)) return !keys_pressed_here_.test(key);  // an auto-repeat
+      keys_pressed_here_.set(key);
+      return false;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      keys_pressed_here_.reset(key);
+      return false;
+    default:
+      return false;
+  }
 }
 
 void MainWindowImpl::on_enter_or_escape(MSG& msg) {

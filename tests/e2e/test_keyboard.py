@@ -107,6 +107,28 @@ class KeyboardTest(LockCase):
             self.assertEqual(box["text"], attempts_text(1))
             self.assert_unlocked(s, desktop)
 
+    def test_a_key_held_on_the_cover_does_not_repeat_into_the_box(self):
+        s = self.session()
+        s.launch("pw")
+        s.accept_notice()
+        s.point_at_desktop()
+        s.set_focus("TXTpwd1")
+        # The X server repeats a held key; in the box the repeats type.
+        s.xdotool("keydown", "a")
+        time.sleep(1.2)
+        s.xdotool("keyup", "a")
+        wait_until(lambda: len(s.text("TXTpwd1")) > 3, 5, "a held key to repeat in the box")
+        s.set_text("TXTpwd1", "")
+        s.key("alt+l")
+        self.assert_locked_under_a_still_cursor(s)
+        s.xdotool("keydown", "x")
+        time.sleep(1.2)
+        s.xdotool("keyup", "x")
+        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+        time.sleep(0.3)
+        self.assertEqual(s.text("TXTpwd1"), "")
+        self.assertEqual(s.focus(), "TXTpwd1")
+
     def test_unchecked_message_and_a_wrong_password_by_the_button(self):
         # Pressing Unlock (Alt+U) rather than Enter: the focus still goes back
         # to the box with the text selected, not to the button.
