@@ -1,5 +1,6 @@
-// Small pure computations shared by the windows: twips and pixels, centring,
-// and which monitors need a cover while the workstation is locked.
+// Small computations shared by the windows and the logic: twips and pixels,
+// centring, keeping a window within reach, and which monitors need a cover
+// while the workstation is locked.
 #pragma once
 
 #include <vector>
@@ -22,6 +23,17 @@ struct Offset {
   double top = 0;
 };
 Offset centre(Size outer, Size inner);
+
+// The least move that brings `inner` wholly inside `outer`, each axis on
+// its own; none when it is inside already. Along an axis where `inner` is the
+// larger, its left (or top) edge goes to `outer`'s, which keeps the start of
+// a caption in sight.
+Offset bring_inside(Rect inner, Rect outer);
+
+// Moves the window the least distance that puts its title bar inside the work
+// area of its monitor, so that it can always be seen and dragged; leaves it
+// where it is when the title bar is inside already.
+void keep_title_bar_inside(MainWindow& window);
 
 // A screen rectangle in pixels, right and bottom exclusive.
 struct PixelRect {

@@ -1,5 +1,7 @@
 #include "lock_screen_host.h"
 
+#include "geometry.h"
+
 namespace holdrim {
 
 LockScreenHost::LockScreenHost(LockScreenFactory& factory, KeySuppression& keys, MainWindow& main,
@@ -39,12 +41,20 @@ void LockScreenHost::on_background_mouse_move(Point cursor) {
   bring_prompt_forward();
 }
 
+// A key does what a mouse move does, for whoever has no mouse or does not
+// think of moving it; the key itself is swallowed by the lock screen, so it
+// never lands in the box. The focus goes to the box even when the prompt is
+// up already: the one who pressed a key wants to type.
+void LockScreenHost::on_key() { bring_prompt_forward(true); }
+
 void LockScreenHost::on_background_click() { bring_prompt_forward(); }
 
 void LockScreenHost::on_picture_click() { bring_prompt_forward(); }
 
-void LockScreenHost::bring_prompt_forward() {
-  if (main_.visible()) {
+void LockScreenHost::bring_prompt_forward(bool focus_box) {
+  // A prompt dragged off the screen comes back within reach.
+  keep_title_bar_inside(main_);
+  if (main_.visible() && !focus_box) {
     // Already up, perhaps with a half-typed password: keep it in front and
     // leave the caret where it is.
     main_.show();

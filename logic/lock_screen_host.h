@@ -1,6 +1,6 @@
 // Owns FRMlock while it exists: creating it switches key suppression on,
-// closing it switches it off. Answers its mouse events by bringing the
-// password prompt forward.
+// closing it switches it off. Answers its mouse and key events by bringing
+// the password prompt forward.
 #pragma once
 
 #include <memory>
@@ -26,11 +26,14 @@ class LockScreenHost final : public LockScreenEvents {
   void close();
 
   void on_background_mouse_move(Point cursor) override;
+  void on_key() override;
   void on_background_click() override;
   void on_picture_click() override;
 
  private:
-  void bring_prompt_forward();
+  // focus_box: put the focus in the password box even when the prompt is
+  // up already.
+  void bring_prompt_forward(bool focus_box = false);
 
   LockScreenFactory& factory_;
   KeySuppression& keys_;

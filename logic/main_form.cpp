@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "geometry.h"
 #include "window_sizes.h"
 
 namespace holdrim {
@@ -44,6 +45,9 @@ void MainForm::on_load() {
   // One and a half heights above the middle: the window sits high on purpose.
   const Size screen = system_.screen_size();
   window_.move(screen.width / 2 - window_.width() / 2, screen.height / 2 - 1.5 * window_.height());
+  // On a small screen at a high DPI that would put the caption above the
+  // screen's top, where the window could never be dragged from.
+  keep_title_bar_inside(window_);
 
   if (system_.message_box(text::kNotice, style::kYesNoStopDefaultNo, text::kNoticeTitle) !=
       kAnswerYes) {
@@ -116,6 +120,12 @@ void MainForm::on_mouse_down(Control c) {
   if (c == Control::CHKmessage) on_chkmessage_mousedown();
 }
 
+// Enter in the prompt's password box presses Unlock, so that a keyboard
+// user needs no Tab or access key. Unlocked, Enter in a box does nothing.
+void MainForm::on_enter(Control c) {
+  if (c == Control::TXTpwd1 && locked_) on_cmdunlocksys_click();
+}
+
 void MainForm::on_change(Control c) {
   if (c == Control::TXTmessage) on_txtmessage_change();
   if (c == Control::Slider1) on_slider1_moved();
@@ -157,6 +167,9 @@ void MainForm::on_cmdset_click() {
   window_.set_enabled(Control::CMDset, false);
   window_.set_enabled(Control::CMDlock, true);
   say(text::kPasswordSet, style::kInformation);
+  // Lock is the next step; the focus would otherwise have moved on from the
+  // disabled Set Password to Exit, and the next Enter would end the program.
+  window_.focus(Control::CMDlock);
 }
 
 // ---- Locking and unlocking ----
@@ -176,6 +189,7 @@ void MainForm::on_cmdlock_click() {
   // programs' windows) whenever the mouse calls it, so it stays topmost
   // while locked.
   window_.set_always_on_top(true);
+  locked_ = true;
   lock_.show();
   window_.hide();
 }
@@ -187,6 +201,9 @@ void MainForm::on_cmdunlocksys_click() {
     say(window_.checked(Control::CHKmessage) ? std::string_view(state_.wrongPasswordMessage)
                                              : text::kBuiltInWrongPasswordMessage,
         style::kOk);
+    // Back in the box with the text kept and selected: typing replaces it.
+    window_.focus(Control::TXTpwd1);
+    window_.select_all(Control::TXTpwd1);
     return;
   }
 
@@ -198,6 +215,7 @@ void MainForm::on_cmdunlocksys_click() {
     say(text::kNoAttempts, style::kStop);
   }
   keys_.off();
+  locked_ = false;
   lock_.close();                     // switches the suppression off once more
   window_.set_always_on_top(false);  // an ordinary window again
   window_.set_visible(Control::CMDlock, true);

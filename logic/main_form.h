@@ -23,6 +23,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   void on_click(Control c) override;
   void on_key_down(Control c) override;
   void on_mouse_down(Control c) override;
+  void on_enter(Control c) override;
   void on_change(Control c) override;
   void on_tick() override;  // TMRend
 
@@ -80,6 +81,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   KeySuppression keys_;
   LockScreenHost lock_;
   AppState state_;
+  bool locked_ = false;  // from Lock to the matching Unlock
 };
 
 }  // namespace holdrim

@@ -33,6 +33,15 @@ struct Size {
   friend bool operator==(const Size&, const Size&) = default;
 };
 
+// A rectangle on the screen in twips; right and bottom lie just outside it.
+struct Rect {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
 // Control: every control of FRMmain, in logic/controls.h.
 
 // FRMmain as the handlers see it.
@@ -46,6 +55,12 @@ class MainWindow {
   virtual void set_width(double twips) = 0;
   virtual void set_height(double twips) = 0;
   virtual void move(double left, double top) = 0;
+  // The strip along the window's top that a person drags it by: the
+  // caption with the frame around it, full width, on the screen.
+  virtual Rect title_bar() const = 0;
+  // The work area (the screen without the task bar) of the monitor the
+  // window is on, or of the nearest one when it is on none.
+  virtual Rect work_area() const = 0;
 
   // show() also brings the window in front of every other window of the
   // program (the lock screen included) and activates it.
@@ -56,6 +71,8 @@ class MainWindow {
   // programs' windows.
   virtual void set_always_on_top(bool on) = 0;
   virtual void focus(Control c) = 0;
+  // Selects the whole text of a text box, so that typing replaces it.
+  virtual void select_all(Control c) = 0;
 
   // Text of a text box, caption of anything else.
   virtual std::string text(Control c) const = 0;
@@ -75,6 +92,8 @@ class MainWindowEvents {
   virtual void on_click(Control c) = 0;
   virtual void on_key_down(Control c) = 0;
   virtual void on_mouse_down(Control c) = 0;
+  // Enter in a text box. (Enter on a focused button is its click.)
+  virtual void on_enter(Control c) = 0;
   // A text box's text changed, or the slider was moved.
   virtual void on_change(Control c) = 0;
 };
@@ -122,12 +141,15 @@ class LockScreen {
   virtual bool load_picture(const std::string& path) = 0;
 };
 
-// Mouse events of the lock screen, delivered by the window layer. Positions
-// are the cursor's screen position in pixels, only ever compared.
+// Mouse and key events of the lock screen, delivered by the window layer.
+// Positions are the cursor's screen position in pixels, only ever compared.
 class LockScreenEvents {
  public:
   virtual ~LockScreenEvents() = default;
   virtual void on_background_mouse_move(Point cursor) = 0;
+  // A key went down while the lock screen had the keyboard. The key itself
+  // goes no further.
+  virtual void on_key() = 0;
   virtual void on_background_click() = 0;
   virtual void on_picture_click() = 0;
 };

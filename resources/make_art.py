@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's artwork and writes it next to this script.
 
-    holdrim2.ico  32x32, 16 colours: a padlock; the program file's and the
-                  main window's icon
+    holdrim2.ico  a padlock; the program file's and the main window's icon:
+                  32x32 in 16 colours (the window's), and 16, 24 and 48 px in
+                  32-bit colour with alpha and 256 px as PNG, so that Explorer
+                  and the task switcher show it sharp at every DPI
     logo.ico      32x32, 16 colours: the padlock with a web on its body,
                   shown in the main window's corner (IMGLogo)
     spider.bmp    134x117, 24 bits: a spider on its web (IMGspider); the
@@ -17,6 +19,7 @@ results with it.
 import math
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -99,6 +102,133 @@ def padlock(web=False):
             if head or slot:
                 put(x, y, BLACK)
     return g
+
+
+def padlock_at(tx, ty, web=False):
+    """The padlock's palette index at a point of the 32x32 grid (None:
+    transparent), for drawing it at any size. Grid pixel x covers tx from
+    x - 0.5 to x + 0.5, so at the pixels' centres this is padlock()."""
+    def near(a, b):
+        return abs(a - b) < 0.5
+
+    c = CLEAR
+    cx, cy = 15.5, 12.0
+    if 1.5 <= ty < 15.5:
+        d = math.hypot(tx - cx, (ty - cy) if ty < cy else 0.0)
+        if not (ty >= cy and not (6.5 <= abs(tx - cx) <= 10.5)) and 6.0 <= d <= 11.0:
+            if d < 7.0 or d > 10.0:
+                c = BLACK
+            elif d < 8.0:
+                c = WHITE
+            elif d < 9.0:
+                c = SILVER
+            else:
+                c = GREY
+    left, right, top, bottom = 3, 28, 14, 30
+    if left - 0.5 <= tx < right + 0.5 and top - 0.5 <= ty < bottom + 0.5:
+        on_x = near(tx, left) or near(tx, right)
+        on_y = near(ty, top) or near(ty, bottom)
+        if not (on_x and on_y):
+            if on_x or on_y:
+                c = BLACK
+            elif near(ty, top + 1) or near(tx, left + 1):
+                c = YELLOW if not web else AQUA
+            elif tx >= right - 2.5 or ty >= bottom - 2.5:
+                c = OLIVE if not web else NAVY
+            else:
+                c = YELLOW if not web else TEAL
+    if 11.5 <= tx < 19.5 and 17.5 <= ty < 27.5:
+        head = math.hypot(tx - 15.5, ty - 20.5) <= 2.3
+        slot = 20.5 <= ty < 26.5 and abs(tx - 15.5) <= 0.5 + (ty - 21) * 0.25
+        if head or slot:
+            c = BLACK
+    return c
+
+
+def padlock_rgba(size, samples):
+    """The padlock at size x size pixels, anti-aliased by samples x samples
+    points a pixel: rows of (r, g, b, a), top first."""
+    scale = 32.0 / size
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            r = g = b = a = 0
+            for j in range(samples):
+                for i in range(samples):
+                    tx = (x + (i + 0.5) / samples) * scale - 0.5
+                    ty = (y + (j + 0.5) / samples) * scale - 0.5
+                    c = padlock_at(tx, ty)
+                    if c is None:
+                        continue
+                    pr, pg, pb = PALETTE[c]
+                    r, g, b, a = r + pr, g + pg, b + pb, a + 1
+            n = samples * samples
+            if a:
+                row.append((round(r / a), round(g / a), round(b / a), round(255 * a / n)))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def dib32_bytes(rows):
+    """An icon image in 32-bit colour with alpha, with its AND mask."""
+    size = len(rows)
+    xor = b"".join(bytes(v for (r, g, b, a) in row for v in (b, g, r, a))
+                   for row in reversed(rows))
+    stride = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for row in reversed(rows):
+        bits = bytearray(stride)
+        for x, (_, _, _, a) in enumerate(row):
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
+                         len(xor) + len(mask), 0, 0, 0, 0)
+    return header + xor + bytes(mask)
+
+
+def png_bytes(rows):
+    """A PNG of RGBA rows, the same bytes on every machine."""
+    size = len(rows)
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def ico_file(images):
+    """An .ico of (size, colours, bits, image bytes), in the order given."""
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    body = b""
+    for size, colours, bits, data in images:
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, colours, 0, 1, bits,
+                           len(data), offset + len(body))
+        body += data
+    return out + body
+
+
+def program_icon():
+    """holdrim2.ico: the 16-colour 32x32 padlock the window uses, with 16,
+    24, 48 and 256 px images drawn from the same shapes."""
+    grid_32 = ico_bytes(padlock())[6 + 16:]
+    images = []
+    for size in (16, 24, 32, 48, 256):
+        if size == 32:
+            images.append((32, 16, 4, grid_32))
+        elif size == 256:
+            images.append((256, 0, 32, png_bytes(padlock_rgba(256, 3))))
+        else:
+            images.append((size, 0, 32, dib32_bytes(padlock_rgba(size, 4))))
+    return ico_file(images)
 
 
 def ico_bytes(grid):
@@ -279,7 +409,7 @@ def spider_picture():
 
 def main():
     with open(os.path.join(HERE, "holdrim2.ico"), "wb") as f:
-        f.write(ico_bytes(padlock()))
+        f.write(program_icon())
     with open(os.path.join(HERE, "logo.ico"), "wb") as f:
         f.write(ico_bytes(padlock(web=True)))
     with open(os.path.join(HERE, "spider.bmp"), "wb") as f:

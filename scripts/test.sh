@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, then runs the logic's unit tests
+# Installs what is missing, builds everything and the release package, then
+# runs the logic's unit tests
 # and the end-to-end tests (holdrim2.exe under Wine on virtual X displays) with
 # ctest. Its exit code is ctest's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+# Builds everything and writes the release package, which the tests open.
+scripts/package.sh >/dev/null
 # Here a missing program, driver or tool is a failure, not a reason to skip.
 export HOLDRIM2_E2E_REQUIRE=1
 # Screenshots of failures from earlier runs would only mislead.

@@ -279,6 +279,18 @@ bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, L
       events_.on_background_mouse_move(Point{cursor.x, cursor.y});
       return true;
     }
+    // Any key calls the prompt, as the mouse does. The key itself stops
+    // here, and so do the characters TranslateMessage makes of it, which are
+    // posted to this window and not to the box the prompt puts the focus in.
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      events_.on_key();
+      return true;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR:
+      return true;
     case WM_CLOSE:  // Alt+F4 or another program: only the program itself closes it
       return true;
     case WM_SYSCOMMAND:

@@ -43,7 +43,18 @@ constexpr bool frames_hold_their_children() {
   return true;
 }
 
+// Each naming label is a label without a tab place, and names a tab stop.
+constexpr bool labels_name_tab_stops() {
+  for (const LabelRow& l : kLabelsFor) {
+    const Row& label = kLayout[static_cast<int>(l.label)];
+    if (label.kind != Kind::Label || label.tab >= 0) return false;
+    if (kLayout[static_cast<int>(l.named)].tab < 0) return false;
+  }
+  return true;
+}
+
 static_assert(rows_in_control_order());
+static_assert(labels_name_tab_stops());
 static_assert(tab_order_complete());
 static_assert(frames_hold_their_children());
 

@@ -126,6 +126,19 @@ inline constexpr std::array<LineRow, 8> kLines = {{
     {kLineWhite, Control::FRAsystem, 180, 735, 3840, 735},
 }};
 
+// Labels that name the control after them. Each is created directly before
+// its control, so that it comes just before it in the window order, which is
+// where a screen reader looks for an edit box's name. Being no tab stops, they
+// leave the tab order as it is.
+struct LabelRow {
+  Control label;
+  Control named;
+};
+inline constexpr std::array<LabelRow, 2> kLabelsFor = {{
+    {Control::LBLpwd1, Control::TXTpwd1},
+    {Control::LBLpwd2, Control::TXTpwd2},
+}};
+
 const Row& row_of(Control c);
 
 }  // namespace holdrim::win

@@ -29,10 +29,17 @@ constexpr int kSliderTicEvery = 6;
 
 bool has(const Row& row, std::uint32_t state) { return (row.state & state) != 0; }
 
+// LBLme's text over IMGspider, whose bottom rows are a pale sand colour.
+constexpr COLORREF kTextOnSpider = RGB(0, 0, 0);
+// The password boxes' fixed colours, readable in every colour scheme.
+constexpr COLORREF kBoxBackground = RGB(255, 255, 255);
+constexpr COLORREF kBoxText = RGB(0, 0, 0);
+
 // The order the controls are created in, which is their z-order, top first.
 // The tab order is the z-order of the tab stops, so they come first, in tab
-// order; LBLme lies above IMGspider; frames come last so that they lie below
-// the controls inside them. The lines go between the pictures and the frames.
+// order, each naming label just before its control; LBLme lies above
+// IMGspider; frames come last so that they lie below the controls inside
+// them. The lines go between the pictures and the frames.
 std::vector<const Row*> tab_stops_in_order() {
   std::vector<const Row*> rows;
   for (int place = 0;; ++place) {
@@ -45,10 +52,22 @@ std::vector<const Row*> tab_stops_in_order() {
   return rows;
 }
 
+const Row* label_for(Control named) {
+  for (const LabelRow& l : kLabelsFor)
+    if (l.named == named) return &row_of(l.label);
+  return nullptr;
+}
+
+bool names_a_control(Control c) {
+  for (const LabelRow& l : kLabelsFor)
+    if (l.label == c) return true;
+  return false;
+}
+
 std::vector<const Row*> rows_without_tab(bool frames) {
   std::vector<const Row*> overlays, rest;
   for (const Row& r : kLayout) {
-    if (r.tab >= 0 || (r.kind == Kind::Frame) != frames) continue;
+    if (r.tab >= 0 || (r.kind == Kind::Frame) != frames || names_a_control(r.control)) continue;
     (has(r, kOverlay) ? overlays : rest).push_back(&r);
   }
   overlays.insert(overlays.end(), rest.begin(), rest.end());
@@ -68,7 +87,7 @@ MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
   measure_dpi();
   register_classes();
   create_fonts();
-  white_.reset(CreateSolidBrush(RGB(255, 255, 255)));
+  white_.reset(CreateSolidBrush(kBoxBackground));
 
   owner_ = CreateWindowExW(0, kOwnerClass, L"Holdrim2", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                            instance_, nullptr);
@@ -153,8 +172,11 @@ void MainWindowImpl::load_icons() {
 }
 
 void MainWindowImpl::create_controls() {
-  for (const Row* r : tab_stops_in_order())
+  for (const Row* r : tab_stops_in_order()) {
+    if (const Row* label = label_for(r->control))
+      controls_[static_cast<int>(label->control)] = create_control(*label);
     controls_[static_cast<int>(r->control)] = create_control(*r);
+  }
   bool first = true;
   for (const Row* r : rows_without_tab(false)) {
     HWND made = create_control(*r);
@@ -439,7 +461,9 @@ LRESULT MainWindowImpl::on_ctlcolor_static(HDC dc, HWND from) {
   if (from == h(Control::LBLme) && under_lblme_) {
     SetBkMode(dc, TRANSPARENT);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    // Written on the picture, not on the window: its colour is the one the
+    // picture's light bottom band was drawn for, whatever the colour scheme.
+    SetTextColor(dc, kTextOnSpider);
     return reinterpret_cast<LRESULT>(under_lblme_.get());
   }
   return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
@@ -449,8 +473,10 @@ LRESULT MainWindowImpl::on_ctlcolor_static(HDC dc, HWND from) {
 LRESULT MainWindowImpl::on_ctlcolor_edit(HDC dc, HWND from) {
   const std::optional<Control> c = control_from_id(GetDlgCtrlID(from));
   if (c && has(row_of(*c), kWhite)) {
-    SetBkColor(dc, RGB(255, 255, 255));
-    SetTextColor(dc, RGB(0, 0, 0));
+    // A fixed background needs a fixed text colour: the scheme's window text
+    // could be white (high contrast) on this white.
+    SetBkColor(dc, kBoxBackground);
+    SetTextColor(dc, kBoxText);
     return reinterpret_cast<LRESULT>(white_.get());
   }
   return DefWindowProcW(hwnd_, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
@@ -463,15 +489,38 @@ bool MainWindowImpl::pre_translate(MSG& msg) {
   // Only the main window's own keys: the lock screen, message boxes and the
   // choosers see theirs untouched, also while this window is hidden.
   if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+  if (repeats_a_key_pressed_elsewhere(msg)) return true;
   // Enter and Escape are taken before the dialog manager sees them. It would
   // turn them into IDOK and IDCANCEL for a default and a cancel button, and
   // this window has neither: Enter presses only a push button that has the
-  // focus, and Escape does nothing.
+  // focus, or, in a text box, goes to the logic (the prompt's box presses
+  // Unlock with it), and Escape does nothing.
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
     on_enter_or_escape(msg);
     return true;
   }
   return IsDialogMessageW(hwnd_, &msg) != FALSE;
+}
+
+// A key held down since it was pressed in another window does not repeat
+// into this one: the key that called the prompt on the lock screen would
+// otherwise type itself into the box, and Enter held on a message box's OK
+// would press Unlock again and again.
+bool MainWindowImpl::repeats_a_key_pressed_elsewhere(const MSG& msg) {
+  const auto key = static_cast<std::size_t>(msg.wParam & 0xFF);
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (msg.lParam & (1 << 30)) return !keys_pressed_here_.test(key);  // an auto-repeat
+      keys_pressed_here_.set(key);
+      return false;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      keys_pressed_here_.reset(key);
+      return false;
+    default:
+      return false;
+  }
 }
 
 void MainWindowImpl::on_enter_or_escape(MSG& msg) {
@@ -482,6 +531,8 @@ void MainWindowImpl::on_enter_or_escape(MSG& msg) {
     DispatchMessageW(&msg);  // a key-down like any other for the check box
   } else if (msg.wParam == VK_RETURN && row_of(*c).kind == Kind::Button) {
     SendMessageW(focus, BM_CLICK, 0, 0);
+  } else if (msg.wParam == VK_RETURN && row_of(*c).kind == Kind::TextBox && events_) {
+    events_->on_enter(*c);  // the logic decides: in the prompt, Unlock
   }
 }
 
@@ -490,6 +541,12 @@ void MainWindowImpl::on_enter_or_escape(MSG& msg) {
 void MainWindowImpl::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
   HWND target = lp ? reinterpret_cast<HWND>(wp)
                    : GetNextDlgTabItem(hwnd_, current_focus(), wp != 0 ? TRUE : FALSE);
+  // The arrow keys step through the group in window order, statics included
+  // (Wine's dialog manager does not skip them). A naming label lies just
+  // before its control, so stepping onto it means stepping onto the control,
+  // as before the label was put there.
+  for (const LabelRow& l : kLabelsFor)
+    if (target && target == h(l.label)) target = h(l.named);
   if (!target) return;
   SetFocus(target);
   if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
@@ -612,6 +669,25 @@ void MainWindowImpl::move(double left, double top) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+Rect MainWindowImpl::title_bar() const {
+  RECT outer;
+  GetWindowRect(hwnd_, &outer);
+  POINT client{0, 0};
+  ClientToScreen(hwnd_, &client);  // the caption ends where the client area starts
+  return {pixels_to_twips(outer.left, dpi_x_), pixels_to_twips(outer.top, dpi_y_),
+          pixels_to_twips(outer.right, dpi_x_), pixels_to_twips(client.y, dpi_y_)};
+}
+
+Rect MainWindowImpl::work_area() const {
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &info))
+    work = info.rcWork;
+  return {pixels_to_twips(work.left, dpi_x_), pixels_to_twips(work.top, dpi_y_),
+          pixels_to_twips(work.right, dpi_x_), pixels_to_twips(work.bottom, dpi_y_)};
+}
+
 void MainWindowImpl::show() {
   // In front of every window of the program: the lock screen is topmost
   // while locked, so then this window is too (set_always_on_top).
@@ -640,6 +716,10 @@ void MainWindowImpl::set_always_on_top(bool on) {
 }
 
 void MainWindowImpl::focus(Control c) { set_focus_to(h(c)); }
+
+void MainWindowImpl::select_all(Control c) {
+  if (row_of(c).kind == Kind::TextBox) SendMessageW(h(c), EM_SETSEL, 0, -1);
+}
 
 std::string MainWindowImpl::text(Control c) const { return narrow(window_text(h(c))); }
 

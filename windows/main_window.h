@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <bitset>
 #include <functional>
 
 #include "logic/ui.h"
@@ -42,11 +43,14 @@ class MainWindowImpl final : public MainWindow {
   void set_width(double twips) override;
   void set_height(double twips) override;
   void move(double left, double top) override;
+  Rect title_bar() const override;
+  Rect work_area() const override;
   void show() override;
   void hide() override;
   bool visible() const override;
   void set_always_on_top(bool on) override;
   void focus(Control c) override;
+  void select_all(Control c) override;
   std::string text(Control c) const override;
   void set_text(Control c, std::string_view text) override;
   void set_visible(Control c, bool visible) override;
@@ -72,6 +76,7 @@ class MainWindowImpl final : public MainWindow {
   void on_activate(WPARAM wp);
   void on_next_dlg_ctl(WPARAM wp, LPARAM lp);
   void on_enter_or_escape(MSG& msg);
+  bool repeats_a_key_pressed_elsewhere(const MSG& msg);
 
   // Building.
   void register_classes();
@@ -123,7 +128,8 @@ class MainWindowImpl final : public MainWindow {
   double width_twips_ = kWindowWidth;
   double height_twips_ = kCollapsedHeight;
   int slider_seen_ = 1;
-  HWND saved_focus_ = nullptr;  // the control to focus when the window is next activated
+  HWND saved_focus_ = nullptr;          // the control to focus when the window is next activated
+  std::bitset<256> keys_pressed_here_;  // keys whose press this window saw, until released
   MainWindowEvents* events_ = nullptr;
   std::function<void(UINT_PTR)> timer_handler_;
 };

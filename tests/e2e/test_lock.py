@@ -218,10 +218,14 @@ class LockHoldsTest(LockCase):
 
         s.key("alt+l")
         self.assert_locked_under_a_still_cursor(s)
-        with self.subTest("Alt+F4 and close requests on the cover"):
-            s.key("alt+F4")
+        with self.subTest("close requests on the cover"):
             self.send_close_requests(s)
             self.assert_still_locked(s, prompt_shown=False)
+
+        with self.subTest("Alt+F4 on the cover calls the prompt, as any key does"):
+            s.key("alt+F4")
+            self.send_close_requests(s)
+            self.assert_still_locked(s, prompt_shown=True)
 
         with self.subTest("Alt+F4 and close requests on the prompt"):
             main = self.bring_prompt(s)

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,6 +91,9 @@ class FakeWorld final : public MainWindow,
 
   // ---- FRMmain ----
   double width_ = 0, height_ = 0;
+  double left_ = 0, top_ = 0;
+  double caption_height = 345;  // frame and caption: 23 pixels at 96 DPI
+  std::optional<Rect> work;     // the work area; the whole screen when unset
   bool window_visible = false;
   bool on_top = false;
   std::map<Control, std::string> texts;
@@ -107,7 +111,13 @@ class FakeWorld final : public MainWindow,
     height_ = twips;
     record("set_height " + num(twips));
   }
-  void move(double left, double top) override { record("move " + num(left) + " " + num(top)); }
+  void move(double left, double top) override {
+    left_ = left;
+    top_ = top;
+    record("move " + num(left) + " " + num(top));
+  }
+  Rect title_bar() const override { return {left_, top_, left_ + width_, top_ + caption_height}; }
+  Rect work_area() const override { return work.value_or(Rect{0, 0, screen.width, screen.height}); }
   void show() override {
     window_visible = true;
     record("show");
@@ -122,6 +132,7 @@ class FakeWorld final : public MainWindow,
     record(std::string("on_top ") + (on ? "1" : "0"));
   }
   void focus(Control c) override { record("focus " + name(c)); }
+  void select_all(Control c) override { record("select_all " + name(c)); }
   std::string text(Control c) const override {
     auto it = texts.find(c);
     return it == texts.end() ? std::string() : it->second;

@@ -20,6 +20,33 @@ TEST(Geometry, CentringOverhangsEquallyWhenTheInnerBoxIsLarger) {
   EXPECT_DOUBLE_EQ(i.left, 500 - 667.5);
 }
 
+struct InsideCase {
+  const char* name;
+  Rect inner;
+  Offset by;
+};
+void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
+class BringInside : public testing::TestWithParam<InsideCase> {};
+
+// The work area 0,0 to 1000,800 twips; inner is a title bar 400 wide.
+TEST_P(BringInside, MovesTheLeastDistanceThatBringsTheBoxInside) {
+  const Offset by = bring_inside(GetParam().inner, {0, 0, 1000, 800});
+  EXPECT_DOUBLE_EQ(by.left, GetParam().by.left);
+  EXPECT_DOUBLE_EQ(by.top, GetParam().by.top);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BringInside,
+    testing::Values(InsideCase{"inside", {100, 100, 500, 130}, {0, 0}},
+                    InsideCase{"touching_every_edge_it_can", {600, 770, 1000, 800}, {0, 0}},
+                    InsideCase{"above", {100, -29.5, 500, 0.5}, {0, 29.5}},
+                    InsideCase{"below", {100, 900, 500, 930}, {0, -130}},
+                    InsideCase{"left_and_above", {-300, -50, 100, -20}, {300, 50}},
+                    InsideCase{"off_to_the_right", {950, 300, 1350, 330}, {-350, 0}},
+                    InsideCase{"wider_goes_to_the_left", {200, 0, 1400, 30}, {-200, 0}},
+                    InsideCase{"wider_and_left_of_it", {-500, 0, 700, 30}, {500, 0}},
+                    InsideCase{"far_away", {-90000, 90000, -89600, 90030}, {90000, -89230}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CoverCase {
   const char* name;
   std::vector<PixelRect> monitors;

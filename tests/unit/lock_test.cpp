@@ -91,8 +91,12 @@ TEST_F(Locking, WrongPasswordsAreCountedAndTheTotalIsNeverReset) {
   for (const char* typed : {"pass word", "Pass word ", "Pass  word"}) {
     w.take();
     attempt(typed);
-    EXPECT_EQ(w.take(), (Log{msgbox(0, text::kInitialWrongPasswordMessage)})) << typed;
-    EXPECT_EQ(w.text(Control::TXTpwd1), typed);  // left for the user to correct
+    // The text is left for the user to correct, selected so that typing
+    // replaces it, in the box that has the focus again.
+    EXPECT_EQ(w.take(), (Log{msgbox(0, text::kInitialWrongPasswordMessage), "focus TXTpwd1",
+                             "select_all TXTpwd1"}))
+        << typed;
+    EXPECT_EQ(w.text(Control::TXTpwd1), typed);
   }
   EXPECT_EQ(form.state().failedAttempts, 3);
   attempt(kPassword);
@@ -137,7 +141,7 @@ TEST_P(WrongAnswer, ChoosesTheMessageByTheCheckBoxAsItIsNow) {
   lock();
   w.take();
   attempt("wrong");
-  EXPECT_EQ(w.take(), (Log{msgbox(0, c.shown)}));
+  EXPECT_EQ(w.take().at(0), msgbox(0, c.shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,7 +242,7 @@ TEST_F(Locking, TheCursorIsTakenAgainAtEveryShowing) {
   EXPECT_EQ(w.take(), Log{});
 }
 
-enum class Gesture { Move, BackgroundClick, PictureClick };
+enum class Gesture { Move, BackgroundClick, PictureClick, Key };
 struct ForwardCase {
   const char* name;
   Gesture gesture;
@@ -249,7 +253,9 @@ void PrintTo(const ForwardCase& c, std::ostream* os) { *os << c.name; }
 
 class BringPromptForward : public Locking, public testing::WithParamInterface<ForwardCase> {};
 
-TEST_P(BringPromptForward, ShowsThePromptAndFocusesItOnlyWhenItWasHidden) {
+// The mouse focuses the box only when the prompt was hidden, so that a
+// half-typed password keeps its caret; a key always puts the focus there.
+TEST_P(BringPromptForward, ShowsThePromptAndFocusesTheBox) {
   click(Control::CMDlock);
   if (GetParam().prompt_up) w.lock_events->on_background_click();
   w.take();
@@ -262,6 +268,9 @@ TEST_P(BringPromptForward, ShowsThePromptAndFocusesItOnlyWhenItWasHidden) {
       break;
     case Gesture::PictureClick:
       w.lock_events->on_picture_click();
+      break;
+    case Gesture::Key:
+      w.lock_events->on_key();
       break;
   }
   EXPECT_EQ(w.take(), GetParam().expected);
@@ -277,8 +286,63 @@ INSTANTIATE_TEST_SUITE_P(
             "background_hidden", Gesture::BackgroundClick, false, {"show", "focus TXTpwd1"}},
         ForwardCase{"background_up", Gesture::BackgroundClick, true, {"show"}},
         ForwardCase{"picture_hidden", Gesture::PictureClick, false, {"show", "focus TXTpwd1"}},
-        ForwardCase{"picture_up", Gesture::PictureClick, true, {"show"}}),
+        ForwardCase{"picture_up", Gesture::PictureClick, true, {"show"}},
+        ForwardCase{"key_hidden", Gesture::Key, false, {"show", "focus TXTpwd1"}},
+        ForwardCase{"key_up", Gesture::Key, true, {"show", "focus TXTpwd1"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The keyboard in the prompt ----
+
+TEST_F(Locking, EnterInThePasswordBoxPressesUnlock) {
+  lock();
+  w.texts[Control::TXTpwd1] = "wrong";
+  w.take();
+  form.on_enter(Control::TXTpwd1);
+  EXPECT_EQ(w.take(), (Log{msgbox(0, text::kInitialWrongPasswordMessage), "focus TXTpwd1",
+                           "select_all TXTpwd1"}));
+  EXPECT_EQ(form.state().failedAttempts, 1);
+
+  w.texts[Control::TXTpwd1] = kPassword;
+  form.on_enter(Control::TXTpwd1);
+  EXPECT_EQ(w.take(), concat({attempts_report(1)}, kUnlockSteps));
+}
+
+TEST_F(Locking, EnterDoesNothingInTheOtherBoxesNorWhenUnlocked) {
+  w.texts[Control::TXTpwd1] = kPassword;
+  for (Control box : {Control::TXTpwd1, Control::TXTpwd2, Control::TXTmessage}) form.on_enter(box);
+  lock();
+  attempt(kPassword);  // unlocked again
+  w.texts[Control::TXTpwd1] = kPassword;
+  w.take();
+  form.on_enter(Control::TXTpwd1);
+  lock();
+  w.take();
+  form.on_enter(Control::TXTmessage);
+  EXPECT_EQ(w.take(), Log{});
+  EXPECT_FALSE(form.state().failedAttempts);
+  EXPECT_TRUE(form.lock_screen().exists());
+}
+
+// ---- The prompt stays within reach ----
+
+TEST_F(Locking, APromptDraggedOffTheScreenComesBackWhenCalledAgain) {
+  w.work = Rect{0, 0, 12000, 9000};
+  lock();
+  // Dragged by its caption up and to the right, almost out of sight.
+  w.move(11000, -200);
+  w.take();
+  w.lock_events->on_background_mouse_move({5, 5});
+  EXPECT_EQ(w.take(), (Log{"move " + num(12000 - w.width()) + " 0", "show"}));
+  // Within reach: later moves leave it where it is.
+  w.lock_events->on_background_mouse_move({6, 6});
+  EXPECT_EQ(w.take(), (Log{"show"}));
+
+  w.move(-3000, 8900);
+  w.hide();
+  w.take();
+  w.lock_events->on_key();
+  EXPECT_EQ(w.take(), (Log{"move 0 " + num(9000 - w.caption_height), "show", "focus TXTpwd1"}));
+}
 
 }  // namespace
 }  // namespace holdrim::unit

@@ -66,8 +66,9 @@ TEST_P(PasswordChecks, SetStoresClearsAndEnablesLockOnlyWhenAllChecksPass) {
     EXPECT_EQ(form.state().password, "old");
     EXPECT_TRUE(w.enabled(Control::CMDset));
   } else {
-    EXPECT_EQ(w.take(), (Log{"set_text TXTpwd1 ", "set_text TXTpwd2 ", "set_enabled CMDset 0",
-                             "set_enabled CMDlock 1", msgbox(64, text::kPasswordSet)}));
+    EXPECT_EQ(w.take(),
+              (Log{"set_text TXTpwd1 ", "set_text TXTpwd2 ", "set_enabled CMDset 0",
+                   "set_enabled CMDlock 1", msgbox(64, text::kPasswordSet), "focus CMDlock"}));
     EXPECT_EQ(form.state().password, c.first);
   }
 }

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "logic/texts.h"
 #include "rig.h"
 
@@ -45,8 +47,7 @@ void PrintTo(const PlaceCase& c, std::ostream* os) {
 }
 class Placement : public Rig, public testing::WithParamInterface<PlaceCase> {};
 
-// left = sw/2 - w/2, top = sh/2 - 1.5 h, in floating point twips; a small
-// screen puts the window partly off its top.
+// left = sw/2 - w/2, top = sh/2 - 1.5 h, in floating point twips.
 TEST_P(Placement, CentresAcrossAndSitsOneAndAHalfHeightsAboveTheMiddle) {
   w.screen = GetParam().screen;
   w.answers.push_back(kAnswerYes);
@@ -106,6 +107,46 @@ TEST_F(StartUp, WithCommandLinePasswordAnEmptyAttemptIsWrong) {
                          "access to your computer.")),
             1);
 }
+
+struct ReachCase {
+  const char* name;
+  Size screen;
+  std::optional<Rect> work;
+  std::string placed;  // the formula's place
+  std::string moved;   // the nearest place with the caption inside, empty: none
+};
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
+class TitleBarInside : public Rig, public testing::WithParamInterface<ReachCase> {};
+
+// Where the formula would put the caption outside the work area of the
+// window's monitor, the window moves the least distance that brings it in.
+TEST_P(TitleBarInside, TheWindowStartsWithItsCaptionInTheWorkArea) {
+  w.screen = GetParam().screen;
+  w.work = GetParam().work;
+  w.answers.push_back(kAnswerYes);
+  form.on_load();
+  Log log = w.take();
+  EXPECT_EQ(log.at(2), "move " + GetParam().placed);
+  if (GetParam().moved.empty()) {
+    EXPECT_EQ(log.at(3).rfind("msgbox", 0), 0u) << log.at(3);
+  } else {
+    EXPECT_EQ(log.at(3), "move " + GetParam().moved);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TitleBarInside,
+    testing::Values(
+        // At 144 DPI a pixel is 10 twips: the formula puts the top at -28.5 px.
+        ReachCase{"800x600_at_144_dpi", {8000, 6000}, std::nullopt, "962.5 -285", "962.5 0"},
+        ReachCase{"640x480_at_144_dpi", {6400, 4800}, std::nullopt, "162.5 -885", "162.5 0"},
+        ReachCase{"narrower_than_the_window", {6000, 4000}, std::nullopt, "-37.5 -1285", "0 0"},
+        ReachCase{"task_bar_at_the_top",
+                  {19200, 14400},
+                  Rect{0, 4000, 19200, 14400},
+                  "6562.5 3915",
+                  "6562.5 4000"},
+        ReachCase{"fits", {19200, 14400}, Rect{0, 600, 19200, 13800}, "6562.5 3915", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace holdrim::unit

@@ -33,6 +33,13 @@
 //   gettext TARGET              WM_GETTEXT
 //   passchar TARGET             EM_GETPASSWORDCHAR of an edit ("" when none)
 //   setfocus TARGET
+//   getsel TARGET               EM_GETSEL of an edit: the selection's start and end
+//   zorder [TARGET]             the direct children of TARGET (FRMmain by
+//                               default), topmost first: the window order
+//   move TARGET X Y             SetWindowPos to X, Y on the screen, as a drag would
+//   syscolor INDEX R G B        SetSysColors: one colour of the scheme (COLOR_*)
+//   icons PATH [ID]             the images of the program file's icon group ID
+//                               (1 by default): size, colours, bits, PNG or not
 //   close TARGET                WM_CLOSE, posted
 //   sysclose TARGET             WM_SYSCOMMAND SC_CLOSE, posted
 //   flush                       WM_NULL to every window of the program, so that
@@ -49,6 +56,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -404,6 +412,60 @@ BOOL CALLBACK put_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   return TRUE;
 }
 
+// The entries of an icon group resource, as the .rc compiler writes them.
+#pragma pack(push, 2)
+struct GroupIconEntry {
+  BYTE width, height, colors, reserved;
+  WORD planes, bits;
+  DWORD bytes;
+  WORD id;
+};
+struct GroupIconHeader {
+  WORD reserved, type, count;
+};
+#pragma pack(pop)
+
+void put_icon_group(Json& j, const std::wstring& path, int group_id) {
+  HMODULE file = LoadLibraryExW(path.c_str(), nullptr,
+                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!file) fail("cannot open the program file");
+  auto data = [&](LPCWSTR type, int id, DWORD& size) -> const BYTE* {
+    HRSRC found = FindResourceW(file, MAKEINTRESOURCEW(id), type);
+    if (!found) return nullptr;
+    size = SizeofResource(file, found);
+    HGLOBAL loaded = LoadResource(file, found);
+    return loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  };
+  DWORD size = 0;
+  const BYTE* group = data(RT_GROUP_ICON, group_id, size);
+  if (!group || size < sizeof(GroupIconHeader)) {
+    FreeLibrary(file);
+    fail("no icon group " + std::to_string(group_id));
+  }
+  const auto* header = reinterpret_cast<const GroupIconHeader*>(group);
+  const auto* entries = reinterpret_cast<const GroupIconEntry*>(group + sizeof *header);
+  const size_t count =
+      std::min<size_t>(header->count, (size - sizeof *header) / sizeof(GroupIconEntry));
+  j.key("images").begin_array();
+  for (size_t i = 0; i < count; ++i) {
+    const GroupIconEntry& e = entries[i];
+    DWORD image_size = 0;
+    const BYTE* image = data(RT_ICON, e.id, image_size);
+    static const BYTE kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = image && image_size >= 8 && std::equal(kPng, kPng + 8, image);
+    j.begin_object()
+        .member("width", e.width ? e.width : 256)
+        .member("height", e.height ? e.height : 256)
+        .member("colors", e.colors)
+        .member("bits", e.bits)
+        .member("found", image != nullptr)
+        .member("png", png)
+        .end_object();
+  }
+  j.end_array();
+  FreeLibrary(file);
+}
+
 // Runs one command; fills j's members after "ok".
 void run(const std::vector<std::string>& args, Json& j) {
   const std::string& cmd = arg(args, 0);
@@ -516,6 +578,33 @@ void run(const std::vector<std::string>& args, Json& j) {
     AttachThreadInput(own_thread, target_thread, TRUE);
     SetFocus(hwnd);
     AttachThreadInput(own_thread, target_thread, FALSE);
+  } else if (cmd == "getsel") {
+    DWORD start = 0, end = 0;
+    if (!SendMessageTimeoutW(resolve(arg(args, 1)), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                             reinterpret_cast<LPARAM>(&end), SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                             nullptr))
+      fail("EM_GETSEL timed out");
+    j.member("start", static_cast<long long>(start)).member("end", static_cast<long long>(end));
+  } else if (cmd == "zorder") {
+    HWND parent = resolve(args.size() > 1 ? args[1] : "main");
+    j.key("children").begin_array();
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      std::string name = control_name_of(GetDlgCtrlID(c));
+      j.value(name.empty() ? hex(c) : name);
+    }
+    j.end_array();
+  } else if (cmd == "move") {
+    if (!SetWindowPos(resolve(arg(args, 1)), nullptr, std::atoi(arg(args, 2).c_str()),
+                      std::atoi(arg(args, 3).c_str()), 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
+      fail("SetWindowPos failed");
+  } else if (cmd == "syscolor") {
+    const int element = std::atoi(arg(args, 1).c_str());
+    const COLORREF colour = RGB(std::atoi(arg(args, 2).c_str()), std::atoi(arg(args, 3).c_str()),
+                                std::atoi(arg(args, 4).c_str()));
+    if (!SetSysColors(1, &element, &colour)) fail("SetSysColors failed");
+  } else if (cmd == "icons") {
+    put_icon_group(j, holdrim::win::widen(arg(args, 1)), int_arg(args, 2, 1));
   } else if (cmd == "close") {
     PostMessageW(resolve(arg(args, 1)), WM_CLOSE, 0, 0);
   } else if (cmd == "sysclose") {

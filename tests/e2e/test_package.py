@@ -1,0 +1,92 @@
+"""The release package (scripts/package.sh) as a Windows user gets it: the
+zip holds the two programs, README.txt and SHA256SUMS, with fixed dates and no
+link time in the programs; each packaged program starts and shows its notice;
+the program icon holds every size Explorer and the task switcher ask for."""
+
+import hashlib
+import os
+import re
+import struct
+import unittest
+import zipfile
+
+import harness
+from harness import IDNO
+
+NEEDS_WIN32 = True
+DIST = harness.SOURCE_DIR / "dist"
+NOTICE_TITLE = "Holdrim Disclaimer and Legal Notice."
+NAMES = ["README.txt", "SHA256SUMS", "holdrim2-x64.exe", "holdrim2-x86.exe"]
+ICON_SIZES = [16, 24, 32, 48, 256]
+
+
+def package_path():
+    texts = (harness.SOURCE_DIR / "logic" / "texts.h").read_text(encoding="utf-8")
+    version = re.search(r"Holdrim ([0-9][0-9.]*) \(beta\)", texts).group(1)
+    return DIST / f"holdrim2-{version}-windows.zip"
+
+
+def pe_timestamp(data):
+    """TimeDateStamp of a PE file's COFF header."""
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    assert data[offset:offset + 4] == b"PE\0\0"
+    return struct.unpack_from("<I", data, offset + 8)[0]
+
+
+class PackageTest(harness.E2ETestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.zip_path = package_path()
+        if not cls.zip_path.is_file():
+            message = f"{cls.zip_path} is missing: make it with scripts/package.sh"
+            if os.environ.get("HOLDRIM2_E2E_REQUIRE") == "1":
+                raise harness.HarnessError(message)
+            raise unittest.SkipTest(message)
+
+    def test_the_zip_holds_what_it_says_and_the_programs_start(self):
+        with zipfile.ZipFile(self.zip_path) as archive:
+            entries = archive.infolist()
+            self.assertEqual([e.filename for e in entries], NAMES)
+            self.assertEqual({e.date_time for e in entries}, {(1980, 1, 1, 0, 0, 0)})
+            files = {e.filename: archive.read(e) for e in entries}
+
+        listed = {}
+        for line in files["SHA256SUMS"].decode("ascii").splitlines():
+            digest, name = line.split("  ", 1)
+            listed[name] = digest
+        self.assertEqual(sorted(listed), [n for n in NAMES if n != "SHA256SUMS"])
+        for name, digest in listed.items():
+            self.assertEqual(hashlib.sha256(files[name]).hexdigest(), digest, name)
+        readme = files["README.txt"].decode("utf-8")
+        self.assertIn("\r\n", readme)
+        self.assertIn("Get-FileHash", readme)
+        for name in ("holdrim2-x64.exe", "holdrim2-x86.exe"):
+            self.assertEqual(pe_timestamp(files[name]), 0, f"{name} carries a link time")
+
+        s = self.session()
+        unpacked = s.dir / "package"
+        unpacked.mkdir()
+        for name, data in files.items():
+            (unpacked / name).write_bytes(data)
+        for name in ("holdrim2-x64.exe", "holdrim2-x86.exe"):
+            with self.subTest(name):
+                s.launch(exe=unpacked / name)
+                box = s.msgbox(30)
+                self.assertEqual(box["title"], NOTICE_TITLE)
+                s.answer(IDNO)
+                s.wait_exit(20)
+
+            with self.subTest(f"{name}: the icon's images"):
+                images = s.drive("icons", harness._windows_path(unpacked / name))["images"]
+                self.assertEqual(sorted(i["width"] for i in images), ICON_SIZES)
+                self.assertTrue(all(i["found"] and i["width"] == i["height"] for i in images))
+                by_size = {i["width"]: i for i in images}
+                # The window's own image: 32x32 in 16 colours.
+                self.assertEqual((by_size[32]["colors"], by_size[32]["bits"]), (16, 4))
+                self.assertTrue(by_size[256]["png"])
+                self.assertFalse(any(i["png"] for i in images if i["width"] < 256))
+
+
+if __name__ == "__main__":
+    harness.main()
