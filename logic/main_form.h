@@ -25,6 +25,8 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   void on_mouse_down(Control c) override;
   void on_change(Control c) override;
   void on_tick() override;  // TMRend
+  // A WM_QUIT reached the message loop.
+  void on_quit();
 
   const AppState& state() const { return state_; }
   const LockScreenHost& lock_screen() const { return lock_; }
@@ -37,7 +39,8 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   void store_checked_message();
   void apply_picture();
   void apply_color();
-  // Leaves the program without leaving Ctrl+Alt+Del switched off.
+  // Leaves the program without leaving Ctrl+Alt+Del switched off. Every
+  // end the program makes itself passes here.
   void end_program();
   void say(std::string_view message, int style);
 
@@ -80,6 +83,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   KeySuppression keys_;
   LockScreenHost lock_;
   AppState state_;
+  bool set_enabled_before_lock_ = false;  // CMDset's state when Lock took it away
 };
 
 }  // namespace holdrim

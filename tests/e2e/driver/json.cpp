@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "windows/utf.h"
-
 namespace hr2drive {
 
 void Json::separate() {
@@ -68,7 +66,26 @@ Json& Json::value(std::string_view s) {
   return *this;
 }
 
-Json& Json::value(std::wstring_view text) { return value(std::string_view(holdrim::win::narrow(text))); }
+// Every unit outside printable ASCII as \uXXXX, JSON's own escape, which
+// carries an unpaired surrogate of a window's text to the harness unchanged.
+Json& Json::value(std::wstring_view text) {
+  separate();
+  out_ += '"';
+  for (wchar_t unit : text) {
+    if (unit == L'"' || unit == L'\\') {
+      out_ += '\\';
+      out_ += static_cast<char>(unit);
+    } else if (unit >= 0x20 && unit < 0x7F) {
+      out_ += static_cast<char>(unit);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(unit));
+      out_ += buf;
+    }
+  }
+  out_ += '"';
+  return *this;
+}
 
 Json& Json::value(long long n) {
   separate();
