@@ -4,6 +4,7 @@
 
 #include "logic/command_line.h"
 #include "logic/geometry.h"
+#include "windows/modal_owner.h"
 #include "windows/screen_dpi.h"
 #include "windows/utf.h"
 
@@ -44,8 +45,9 @@ void WinSystem::reboot() {
 
 int WinSystem::message_box(std::string_view text, int style, std::string_view title) {
   if (title.empty()) title = kAppTitle;
-  return MessageBoxW(GetActiveWindow(), widen(text).c_str(), widen(title).c_str(),
-                     static_cast<UINT>(style));
+  HWND owner = GetActiveWindow();
+  ModalOwner keep(owner);
+  return MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), static_cast<UINT>(style));
 }
 
 std::string WinSystem::command_line() const { return command_tail(narrow(GetCommandLineW())); }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "windows/modal_owner.h"
 #include "windows/utf.h"
 
 namespace holdrim::win {
@@ -28,6 +29,7 @@ void CommonDialogChooser::show_color() {
   cc.hwndOwner = owner_;
   cc.lpCustColors = custom_colors_;  // kept for the whole run
   cc.Flags = 0;                      // no colour preselected
+  ModalOwner keep(owner_);
   if (ChooseColorW(&cc)) color_ = static_cast<Color>(cc.rgbResult & 0x00FFFFFF);
 }
 
@@ -44,6 +46,7 @@ void CommonDialogChooser::show_open() {
   ofn.lpstrDefExt = kDefaultExtension;
   // The chosen file need not exist: no FILEMUSTEXIST or PATHMUSTEXIST.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  ModalOwner keep(owner_);
   if (GetOpenFileNameW(&ofn)) file_name_ = narrow(file.data());
 }
 

@@ -26,6 +26,7 @@
 //   children TARGET             every descendant window of TARGET (a chooser
 //                               dialog's controls, say), with ids
 //   focus                       the focused control and the active window
+//   foreground                  the window with the keyboard, of any program
 //   wait_window CLASS TIMEOUT [visible|gone]
 //   msgbox TIMEOUT              wait for a message box and describe it
 //   answer BUTTON_ID TIMEOUT    press a message box button (6 Yes, 7 No, 1 OK)
@@ -492,6 +493,14 @@ void run(const std::vector<std::string>& args, Json& j) {
   } else if (cmd == "focus") {
     HWND main = resolve("main");
     put_focus(j, main);
+  } else if (cmd == "foreground") {
+    HWND hwnd = GetForegroundWindow();
+    j.key("window");
+    if (hwnd)
+      j.value(name_for(hwnd));
+    else
+      j.null();
+    j.member("class", hwnd ? class_of(hwnd) : std::wstring());
   } else if (cmd == "wait_window") {
     std::wstring cls = holdrim::win::widen(arg(args, 1));
     int timeout = int_arg(args, 2, 10000);
