@@ -12,8 +12,7 @@ namespace holdrim::win {
 // can post that WM_QUIT. Held around the modal call.
 class ModalOwner {
  public:
-  explicit ModalOwner(HWND owner)
-      : owner_(owner), was_enabled_(owner && IsWindowEnabled(owner)) {}
+  explicit ModalOwner(HWND owner) : owner_(owner), was_enabled_(owner && IsWindowEnabled(owner)) {}
   ~ModalOwner() {
     if (was_enabled_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
   }

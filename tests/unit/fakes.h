@@ -40,7 +40,7 @@ struct LockScreenRecord {
   bool shown = false;
   Color background = kBlack;
   Color picture_background = kBlack;
-  std::string picture;  // the file last loaded, empty for none
+  std::string picture;   // the file last loaded, empty for none
   bool in_front = true;  // false: something came above it (a test sets this)
 };
 

@@ -36,8 +36,7 @@ struct SetButtonCase {
 };
 void PrintTo(const SetButtonCase& c, std::ostream* os) { *os << c.name; }
 
-class SetButtonAcrossTheLock : public Holding,
-                               public testing::WithParamInterface<SetButtonCase> {};
+class SetButtonAcrossTheLock : public Holding, public testing::WithParamInterface<SetButtonCase> {};
 
 TEST_P(SetButtonAcrossTheLock, IsDisabledWhileLockedAndGetsItsStateBackAtUnlock) {
   if (GetParam().tested_before_lock) {
@@ -104,14 +103,14 @@ TEST_P(QuitWhileUnlocked, EndsAsExitDoesWithCtrlAltDelSwitchedBackOn) {
   EXPECT_FALSE(w.keys_suppressed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, QuitWhileUnlocked,
-    testing::Values(QuitCase{"locked_once", Before::LockedOnce, {"end_now"}},
-                    QuitCase{"disabled", Before::Disabled, {"keys off", "end_now"}},
-                    QuitCase{"hidden_lock_screen_after_apply",
-                             Before::Applied,
-                             {"lock.destroy", "keys off", "end_now"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, QuitWhileUnlocked,
+                         testing::Values(QuitCase{"locked_once", Before::LockedOnce, {"end_now"}},
+                                         QuitCase{
+                                             "disabled", Before::Disabled, {"keys off", "end_now"}},
+                                         QuitCase{"hidden_lock_screen_after_apply",
+                                                  Before::Applied,
+                                                  {"lock.destroy", "keys off", "end_now"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Other programs' windows ----
 
@@ -138,13 +137,11 @@ TEST_P(FrontOnTick, RaisesTheCoverAndThePromptOnlyWhenPushedOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrontOnTick,
-    testing::Values(FrontCase{"in_front_prompt_hidden", false, true, {}},
-                    FrontCase{"in_front_prompt_up", true, true, {}},
-                    FrontCase{"pushed_out_prompt_hidden", false, false, {"lock.raise"}},
-                    FrontCase{"pushed_out_prompt_up",
-                              true,
-                              false,
-                              {"lock.raise", "show", "focus TXTpwd1"}}),
+    testing::Values(
+        FrontCase{"in_front_prompt_hidden", false, true, {}},
+        FrontCase{"in_front_prompt_up", true, true, {}},
+        FrontCase{"pushed_out_prompt_hidden", false, false, {"lock.raise"}},
+        FrontCase{"pushed_out_prompt_up", true, false, {"lock.raise", "show", "focus TXTpwd1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Holding, AnEventRaisesAtOnceButOnlyTwiceBetweenTicks) {

@@ -21,20 +21,20 @@ TEST_P(WideText, ConvertsToTheExpectedBytesAndBackUnitForUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, WideText,
-    testing::Values(UnitsCase{"empty", u"", ""}, UnitsCase{"ascii", u"Pass word", "Pass word"},
-                    UnitsCase{"two_and_three_bytes", u"gr\u00FC\u00DFe \u20AC",
-                              "gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},
-                    UnitsCase{"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-                    UnitsCase{"replacement_character", u"pw\uFFFD", "pw\xEF\xBF\xBD"},
-                    UnitsCase{"lone_high", std::u16string(u"pw") + char16_t(0xD800),
-                              "pw\xED\xA0\x80"},
-                    UnitsCase{"lone_low", std::u16string(1, char16_t(0xDC00)) + u"x",
-                              "\xED\xB0\x80x"},
-                    UnitsCase{"low_before_high",
-                              std::u16string{char16_t(0xDC00), char16_t(0xD800)},
-                              "\xED\xB0\x80\xED\xA0\x80"},
-                    UnitsCase{"high_before_a_letter",
-                              std::u16string{char16_t(0xDBFF), u'a'}, "\xED\xAF\xBF" "a"}),
+    testing::Values(
+        UnitsCase{"empty", u"", ""}, UnitsCase{"ascii", u"Pass word", "Pass word"},
+        UnitsCase{"two_and_three_bytes", u"gr\u00FC\u00DFe \u20AC",
+                  "gr\xC3\xBC\xC3\x9F"
+                  "e \xE2\x82\xAC"},
+        UnitsCase{"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+        UnitsCase{"replacement_character", u"pw\uFFFD", "pw\xEF\xBF\xBD"},
+        UnitsCase{"lone_high", std::u16string(u"pw") + char16_t(0xD800), "pw\xED\xA0\x80"},
+        UnitsCase{"lone_low", std::u16string(1, char16_t(0xDC00)) + u"x", "\xED\xB0\x80x"},
+        UnitsCase{"low_before_high", std::u16string{char16_t(0xDC00), char16_t(0xD800)},
+                  "\xED\xB0\x80\xED\xA0\x80"},
+        UnitsCase{"high_before_a_letter", std::u16string{char16_t(0xDBFF), u'a'},
+                  "\xED\xAF\xBF"
+                  "a"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the system's conversion makes equal stays apart here.
@@ -43,8 +43,7 @@ TEST(WideTextApart, UnpairedSurrogatesAndTheReplacementCharacterAreDifferentText
                                   std::u16string(u"pw") + char16_t(0xDBFF),
                                   std::u16string(u"pw") + char16_t(0xDC00), u"pw\uFFFD", u"pw"};
   for (const auto& a : texts)
-    for (const auto& b : texts)
-      EXPECT_EQ(utf8_from_utf16(a) == utf8_from_utf16(b), a == b);
+    for (const auto& b : texts) EXPECT_EQ(utf8_from_utf16(a) == utf8_from_utf16(b), a == b);
 }
 
 struct BrokenCase {
@@ -62,9 +61,15 @@ TEST_P(BrokenBytes, BecomeOneReplacementEachAndTheRestIsReadOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, BrokenBytes,
-    testing::Values(BrokenCase{"stray_continuation", "a\x80" "b", u"a\uFFFDb"},
+    testing::Values(BrokenCase{"stray_continuation",
+                               "a\x80"
+                               "b",
+                               u"a\uFFFDb"},
                     BrokenCase{"cut_off_at_the_end", "a\xE2\x82", u"a\uFFFD\uFFFD"},
-                    BrokenCase{"cut_off_by_a_letter", "\xE2" "a", u"\uFFFDa"},
+                    BrokenCase{"cut_off_by_a_letter",
+                               "\xE2"
+                               "a",
+                               u"\uFFFDa"},
                     BrokenCase{"overlong_slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
                     BrokenCase{"overlong_three_bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
                     BrokenCase{"beyond_the_last_character", "\xF4\x90\x80\x80",
