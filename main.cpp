@@ -57,7 +57,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   MSG msg;
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == -1) continue;  // an error (a bad window handle, say), not an end
+    if (got == -1) continue;  // an error, not an end: the loop goes on
     if (got == 0) {
       // WM_QUIT, which the program never posts: the logic ignores it while
       // locked and otherwise ends the program through its clean-up.
