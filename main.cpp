@@ -1,17 +1,20 @@
 // Holdrim2's entry: builds the windows and the services, hands them to the
 // main window's logic, and runs the message loop. The program ends only
-// through System::end_now.
+// through System::end_now, after the logic's clean-up (MainForm).
 #include <windows.h>
 // After windows.h, which they build on.
 #include <commctrl.h>
 #include <objbase.h>
 
 #include "logic/main_form.h"
+#include "services/single_copy.h"
 #include "services/win_system.h"
 #include "windows/common_dialogs.h"
 #include "windows/lock_window.h"
 #include "windows/main_window.h"
+#include "windows/timer_filter.h"
 #include "windows/win_timer.h"
+#include "windows/window_ids.h"
 
 namespace {
 
@@ -30,6 +33,10 @@ void declare_dpi_aware() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  if (!holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
+    return 0;  // another copy runs
+  }
+  holdrim::win::TimerFilter timer_filter;
   declare_dpi_aware();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
@@ -58,10 +65,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   window.show();   // the focus starts on CMDexit
 
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == -1) continue;  // an error, not an end: the loop goes on
+    if (got == 0) {
+      // WM_QUIT, which the program never posts: the logic ignores it while
+      // locked and otherwise ends the program through its clean-up.
+      form.on_quit();
+      continue;
+    }
+    if (holdrim::win::TimerFilter::forged(msg)) continue;  // also where the hook is missing
     if (window.pre_translate(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  return 0;
 }

@@ -4,6 +4,13 @@
 
 namespace holdrim {
 
+namespace {
+// How often events may put the lock screen back in front between two ticks.
+// A program that puts its window back on top each time it is covered is then
+// answered about once a second, by the tick, instead of in a loop.
+constexpr int kRestoresBetweenTicks = 2;
+}  // namespace
+
 LockScreenHost::LockScreenHost(LockScreenFactory& factory, KeySuppression& keys, MainWindow& main,
                                System& system)
     : factory_(factory), keys_(keys), main_(main), system_(system) {}
@@ -22,6 +29,7 @@ LockScreen& LockScreenHost::get() {
 
 void LockScreenHost::show() {
   get().show();
+  shown_ = true;
   // The system sends a WM_MOUSEMOVE to a window that appears under a still
   // cursor. Remembering where the cursor is now lets that made-up move be
   // told from a real one.
@@ -31,6 +39,7 @@ void LockScreenHost::show() {
 void LockScreenHost::close() {
   if (!screen_) return;
   screen_.reset();
+  shown_ = false;
   keys_.off();
   last_cursor_.reset();
 }
@@ -50,6 +59,28 @@ void LockScreenHost::on_key() { bring_prompt_forward(true); }
 void LockScreenHost::on_background_click() { bring_prompt_forward(); }
 
 void LockScreenHost::on_picture_click() { bring_prompt_forward(); }
+
+void LockScreenHost::on_disturbed() {
+  if (restores_since_tick_ >= kRestoresBetweenTicks) return;  // the next tick sees to it
+  if (restore_front()) ++restores_since_tick_;
+}
+
+void LockScreenHost::on_tick() {
+  restores_since_tick_ = 0;
+  restore_front();
+}
+
+bool LockScreenHost::restore_front() {
+  if (!shown_ || screen_->in_front()) return false;
+  screen_->raise();
+  // The prompt, when it is up, goes back above the cover, ready for the
+  // password (the half-typed text stays).
+  if (main_.visible()) {
+    main_.show();
+    main_.focus(Control::TXTpwd1);
+  }
+  return true;
+}
 
 void LockScreenHost::bring_prompt_forward(bool focus_box) {
   // A prompt dragged off the screen comes back within reach.

@@ -1,6 +1,7 @@
 // Owns FRMlock while it exists: creating it switches key suppression on,
 // closing it switches it off. Answers its mouse and key events by bringing
-// the password prompt forward.
+// the password prompt forward, and keeps the shown lock screen in front of
+// other programs' windows.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,8 @@ class LockScreenHost final : public LockScreenEvents {
   ~LockScreenHost() override;
 
   bool exists() const { return screen_ != nullptr; }
+  // Shown by Lock and not closed since: the program is locked.
+  bool shown() const { return shown_; }
   // The lock screen, created (hidden) first if it does not exist.
   LockScreen& get();
   // Creates it if needed, then shows it.
@@ -29,11 +32,18 @@ class LockScreenHost final : public LockScreenEvents {
   void on_key() override;
   void on_background_click() override;
   void on_picture_click() override;
+  void on_disturbed() override;
+
+  // TMRend's tick: the regular check that the lock screen is in front.
+  void on_tick();
 
  private:
   // focus_box: put the focus in the password box even when the prompt is
   // up already.
   void bring_prompt_forward(bool focus_box = false);
+  // Puts the shown lock screen back in front when it is not, the prompt
+  // above it when the prompt is up. true when something had to be done.
+  bool restore_front();
 
   LockScreenFactory& factory_;
   KeySuppression& keys_;
@@ -41,6 +51,8 @@ class LockScreenHost final : public LockScreenEvents {
   System& system_;
   std::unique_ptr<LockScreen> screen_;
   std::optional<Point> last_cursor_;
+  bool shown_ = false;
+  int restores_since_tick_ = 0;
 };
 
 }  // namespace holdrim

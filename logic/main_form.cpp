@@ -133,6 +133,13 @@ void MainForm::on_change(Control c) {
 
 void MainForm::on_tick() { on_tmrend_tick(); }
 
+void MainForm::on_quit() {
+  // The program posts no WM_QUIT: another program did. While locked it is
+  // ignored, so the lock holds; otherwise the program ends as by Exit.
+  if (lock_.shown()) return;
+  end_program();
+}
+
 // ---- Password setting ----
 
 bool MainForm::passwords_match() {
@@ -181,8 +188,15 @@ void MainForm::on_cmdlock_click() {
   window_.set_height(kCollapsedHeight);
   window_.set_enabled(Control::CMDexit, false);
   window_.set_enabled(Control::CMDtest, false);
+  // Set Password in the prompt would replace the password without knowing it.
+  set_enabled_before_lock_ = window_.enabled(Control::CMDset);
+  window_.set_enabled(Control::CMDset, false);
   window_.set_visible(Control::TXTpwd2, false);
   window_.set_visible(Control::LBLpwd2, false);
+  // A password typed into TXTpwd1 before Lock would otherwise open the lock
+  // at the next Unlock, and the boxes would keep it in the clear.
+  window_.set_text(Control::TXTpwd1, "");
+  window_.set_text(Control::TXTpwd2, "");
   window_.set_text(Control::LBLpwd1, text::kEnterPasswordLabel);
   window_.set_enabled(Control::CMDoptions, false);
   // The prompt has to come up above the full-screen cover (and above other
@@ -228,6 +242,7 @@ void MainForm::on_cmdunlocksys_click() {
   window_.set_text(Control::LBLpwd1, text::kNewPasswordLabel);
   window_.set_enabled(Control::CMDtest, true);
   window_.set_enabled(Control::CMDoptions, true);
+  window_.set_enabled(Control::CMDset, set_enabled_before_lock_);
 }
 
 // ---- Options panel ----
@@ -331,6 +346,7 @@ void MainForm::on_slider1_moved() {
 }
 
 void MainForm::on_tmrend_tick() {
+  lock_.on_tick();  // while locked: other programs' windows back beneath the cover
   if (state_.countdown == 0) return;
   if (state_.countdown == 1) {
     // The action is read now, not when the countdown was armed. With neither

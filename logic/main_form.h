@@ -26,6 +26,8 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   void on_enter(Control c) override;
   void on_change(Control c) override;
   void on_tick() override;  // TMRend
+  // A WM_QUIT reached the message loop.
+  void on_quit();
 
   const AppState& state() const { return state_; }
   const LockScreenHost& lock_screen() const { return lock_; }
@@ -38,7 +40,8 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   void store_checked_message();
   void apply_picture();
   void apply_color();
-  // Leaves the program without leaving Ctrl+Alt+Del switched off.
+  // Leaves the program without leaving Ctrl+Alt+Del switched off. Every
+  // end the program makes itself passes here.
   void end_program();
   void say(std::string_view message, int style);
 
@@ -82,6 +85,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   LockScreenHost lock_;
   AppState state_;
   bool locked_ = false;  // from Lock to the matching Unlock
+  bool set_enabled_before_lock_ = false;  // CMDset's state when Lock took it away
 };
 
 }  // namespace holdrim

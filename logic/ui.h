@@ -79,6 +79,7 @@ class MainWindow {
   virtual void set_text(Control c, std::string_view text) = 0;
   virtual void set_visible(Control c, bool visible) = 0;
   virtual void set_enabled(Control c, bool enabled) = 0;
+  virtual bool enabled(Control c) const = 0;
   // Checked state of CHKmessage, selected state of the option buttons.
   virtual bool checked(Control c) const = 0;
   virtual int slider_value() const = 0;            // Slider1
@@ -139,6 +140,12 @@ class LockScreen {
   // Loads a picture file into PIClock. false: the file could not be loaded
   // as a picture, and PIClock keeps what it had.
   virtual bool load_picture(const std::string& path) = 0;
+  // Once shown: true while it is still shown in its place and size, no window
+  // of another program lies above it, and the keyboard is with the program.
+  virtual bool in_front() const = 0;
+  // Shows it again in its place and size, above every other window, and
+  // gives it the keyboard.
+  virtual void raise() = 0;
 };
 
 // Mouse and key events of the lock screen, delivered by the window layer.
@@ -152,6 +159,10 @@ class LockScreenEvents {
   virtual void on_key() = 0;
   virtual void on_background_click() = 0;
   virtual void on_picture_click() = 0;
+  // Something may have put the shown lock screen out of front: another
+  // program's window took the keyboard, or the cover itself was moved,
+  // hidden or deactivated.
+  virtual void on_disturbed() = 0;
 };
 
 class LockScreenFactory {

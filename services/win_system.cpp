@@ -6,6 +6,7 @@
 
 #include "logic/command_line.h"
 #include "logic/geometry.h"
+#include "win32/modal_owner.h"
 #include "win32/screen_dpi.h"
 #include "win32/utf.h"
 
@@ -70,8 +71,9 @@ void WinSystem::reboot() {
 
 int WinSystem::message_box(std::string_view text, int style, std::string_view title) {
   if (title.empty()) title = kAppTitle;
-  return MessageBoxW(GetActiveWindow(), widen(text).c_str(), widen(title).c_str(),
-                     static_cast<UINT>(style));
+  HWND owner = GetActiveWindow();
+  ModalOwner keep(owner);
+  return MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), static_cast<UINT>(style));
 }
 
 std::string WinSystem::command_line() const { return command_tail(narrow(GetCommandLineW())); }

@@ -1,4 +1,5 @@
 // UTF-8 inside the program, UTF-16 at the Win32 boundary.
+// wchar_t is the 16-bit unit of Windows here.
 #pragma once
 
 #include <windows.h>
@@ -6,24 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "logic/wide_text.h"
+
 namespace holdrim::win {
 
+// Lossless both ways (see logic/wide_text.h): an unpaired surrogate in a
+// window's text survives the trip through the program's UTF-8, so two
+// different texts never compare equal. The system's CP_UTF8 conversion would
+// turn each one into U+FFFD.
 inline std::wstring widen(std::string_view s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
+  const std::u16string units = utf16_from_utf8(s);
+  return std::wstring(units.begin(), units.end());
 }
 
 inline std::string narrow(std::wstring_view w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
-                              nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
+  return utf8_from_utf16(std::u16string(w.begin(), w.end()));
 }
 
 // Text of any window, whatever its length.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "win32/color.h"
+#include "win32/modal_owner.h"
 #include "win32/utf.h"
 
 namespace holdrim::win {
@@ -29,6 +30,7 @@ void CommonDialogChooser::show_color() {
   cc.hwndOwner = owner_;
   cc.lpCustColors = custom_colors_;  // kept for the whole run
   cc.Flags = 0;                      // no colour preselected
+  ModalOwner keep(owner_);
   if (ChooseColorW(&cc)) color_ = from_colorref(cc.rgbResult);
 }
 
@@ -45,6 +47,7 @@ void CommonDialogChooser::show_open() {
   ofn.lpstrDefExt = kDefaultExtension;
   // The chosen file need not exist: no FILEMUSTEXIST or PATHMUSTEXIST.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  ModalOwner keep(owner_);
   if (GetOpenFileNameW(&ofn)) file_name_ = narrow(file.data());
 }
 

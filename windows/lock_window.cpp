@@ -1,6 +1,7 @@
 #include "windows/lock_window.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "logic/geometry.h"
@@ -26,6 +27,34 @@ constexpr double kEmptyPictureHeight = 1095;
 // the task bar never lists it.
 constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
+
+// Posted to FRMlock by whatever may have put the cover out of front; the
+// check runs once the message arrives, outside the window manager's call.
+constexpr UINT kCheckFront = WM_APP + 1;
+
+bool ours(HWND hwnd) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  return pid == GetCurrentProcessId();
+}
+
+bool same(const RECT& r, const PixelRect& p) {
+  return r.left == p.left && r.top == p.top && r.right == p.right && r.bottom == p.bottom;
+}
+
+// A visible window of another program lies above `hwnd` and overlaps it.
+bool foreign_window_above(HWND hwnd) {
+  RECT mine{};
+  GetWindowRect(hwnd, &mine);
+  for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+    if (!IsWindowVisible(above) || ours(above)) continue;
+    RECT theirs{};
+    RECT both{};
+    GetWindowRect(above, &theirs);
+    if (IntersectRect(&both, &mine, &theirs)) return true;
+  }
+  return false;
+}
 
 PixelRect to_pixel_rect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -64,6 +93,8 @@ class LockWindow final : public LockScreen {
   void set_background(Color color) override;
   void set_picture_background(Color color) override;
   bool load_picture(const std::string& path) override;
+  bool in_front() const override;
+  void raise() override;
 
  private:
   static void register_classes(HINSTANCE instance);
@@ -73,6 +104,8 @@ class LockWindow final : public LockScreen {
   LRESULT on_picture_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK on_unattached_message(HWND hwnd, UINT message, WPARAM wparam,
                                                 LPARAM lparam);
+  static void CALLBACK on_foreground(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object,
+                                     LONG child, DWORD thread, DWORD time);
 
   // Shared by FRMlock and the covers.
   bool on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
@@ -80,6 +113,10 @@ class LockWindow final : public LockScreen {
   void on_size();
   void on_display_change();
   void on_picture_paint(HWND hwnd);
+  void keep_place(HWND hwnd, WINDOWPOS& pos) const;
+  void check_front_soon();
+  // Where FRMlock or a cover belongs; nothing for any other window.
+  std::optional<PixelRect> place_of(HWND hwnd) const;
 
   HWND create_cover(const PixelRect& r);
   void fit_to_primary();
@@ -93,11 +130,17 @@ class LockWindow final : public LockScreen {
   HWND lock_ = nullptr;     // FRMlock
   HWND picture_ = nullptr;  // PIClock
   std::vector<HWND> covers_;
+  std::vector<PixelRect> cover_places_;  // one for each cover
   Color background_ = kBlack;
   Color picture_background_ = kBlack;
   Picture image_;
   bool shown_ = false;
+  bool check_posted_ = false;
+  HWINEVENTHOOK foreground_hook_ = nullptr;
+  static LockWindow* watching_;  // the shown lock screen, told of foreground changes
 };
+
+LockWindow* LockWindow::watching_ = nullptr;
 
 void LockWindow::register_classes(HINSTANCE instance) {
   // No class brush: each window paints its own colour, which can change.
@@ -131,6 +174,8 @@ LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
 }
 
 LockWindow::~LockWindow() {
+  if (foreground_hook_) UnhookWinEvent(foreground_hook_);
+  if (watching_ == this) watching_ = nullptr;
   // Detach first: destroying sends messages that must not reach a dying
   // object.
   for (HWND cover : covers_) {
@@ -157,6 +202,76 @@ void LockWindow::show() {
   ShowWindow(lock_, SW_SHOW);
   SetForegroundWindow(lock_);
   centre_picture();  // the first showing at full size counts as a resize
+  // Another program's window taking the keyboard is told at once; one that
+  // comes above without it is found by the logic's regular check.
+  watching_ = this;
+  if (!foreground_hook_) {
+    foreground_hook_ =
+        SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, on_foreground, 0,
+                        0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  }
+}
+
+bool LockWindow::in_front() const {
+  if (!lock_ || !shown_) return true;
+  std::vector<HWND> windows = covers_;
+  windows.push_back(lock_);
+  for (HWND hwnd : windows) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    const std::optional<PixelRect> place = place_of(hwnd);
+    if (!IsWindowVisible(hwnd) || IsIconic(hwnd) || !place || !same(r, *place) ||
+        !(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) || foreign_window_above(hwnd))
+      return false;
+  }
+  HWND keyboard = GetForegroundWindow();
+  return keyboard && ours(keyboard);
+}
+
+void LockWindow::raise() {
+  if (!lock_ || !shown_) return;
+  // The covers first, FRMlock last: it ends on top and takes the keyboard.
+  std::vector<HWND> windows = covers_;
+  windows.push_back(lock_);
+  for (HWND hwnd : windows) {
+    if (IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    const PixelRect r = *place_of(hwnd);
+    SetWindowPos(hwnd, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_SHOWWINDOW | (hwnd == lock_ ? 0 : SWP_NOACTIVATE));
+  }
+  SetForegroundWindow(lock_);
+}
+
+std::optional<PixelRect> LockWindow::place_of(HWND hwnd) const {
+  if (hwnd == lock_) return primary_monitor();
+  for (size_t i = 0; i < covers_.size() && i < cover_places_.size(); ++i)
+    if (covers_[i] == hwnd) return cover_places_[i];
+  return std::nullopt;
+}
+
+void LockWindow::check_front_soon() {
+  if (check_posted_ || !lock_) return;
+  check_posted_ = PostMessageW(lock_, kCheckFront, 0, 0) != FALSE;
+}
+
+void CALLBACK LockWindow::on_foreground(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+  if (watching_) watching_->check_front_soon();
+}
+
+// While shown, FRMlock and the covers stay where they are, as they are:
+// another program's move, resize, hide or lowering is taken out of the
+// request. The program itself moves them only to where they belong.
+void LockWindow::keep_place(HWND hwnd, WINDOWPOS& pos) const {
+  const std::optional<PixelRect> place = place_of(hwnd);
+  if (!shown_ || !place) return;
+  pos.x = place->left;
+  pos.y = place->top;
+  pos.cx = place->right - place->left;
+  pos.cy = place->bottom - place->top;
+  pos.flags &= ~(SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
+  if (!(pos.flags & SWP_NOZORDER) && pos.hwndInsertAfter != HWND_TOPMOST &&
+      pos.hwndInsertAfter != HWND_TOP)
+    pos.flags |= SWP_NOZORDER;
 }
 
 void LockWindow::set_background(Color color) {
@@ -229,6 +344,7 @@ void LockWindow::plan_covers() {
     detach_window(spare);
     DestroyWindow(spare);
   }
+  cover_places_ = wanted;
   for (size_t i = 0; i < wanted.size(); ++i) {
     const PixelRect& r = wanted[i];
     if (i < covers_.size()) {
@@ -256,9 +372,10 @@ void LockWindow::on_display_change() {
   size_picture();  // the screen's resolution may have changed the empty size
 }
 
-// What FRMlock and the covers have in common: their colour, the mouse, and
-// refusing to be closed.
-bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM,
+// What FRMlock and the covers have in common: their colour, the mouse,
+// refusing to be closed, minimised, maximised, sized or moved, and keeping
+// their place.
+bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                        LRESULT& result) {
   result = 0;
   switch (message) {
@@ -294,8 +411,31 @@ bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, L
     case WM_CLOSE:  // Alt+F4 or another program: only the program itself closes it
       return true;
     case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_CLOSE) return true;
+      switch (wparam & 0xFFF0) {
+        case SC_CLOSE:
+        case SC_MINIMIZE:
+        case SC_MAXIMIZE:
+        case SC_SIZE:
+        case SC_MOVE:
+          return true;
+        default:
+          return false;
+      }
+    case WM_WINDOWPOSCHANGING:
+      keep_place(hwnd, *reinterpret_cast<WINDOWPOS*>(lparam));
       return false;
+    case WM_WINDOWPOSCHANGED:
+    case WM_SHOWWINDOW:
+      // Whatever got through (a minimise, say) is put right by the check.
+      if (shown_) check_front_soon();
+      return false;
+    case WM_ACTIVATEAPP:
+      if (!wparam && shown_) check_front_soon();  // another program has the keyboard
+      return false;
+    case kCheckFront:
+      check_posted_ = false;
+      if (shown_) events_.on_disturbed();
+      return true;
     case WM_QUERYENDSESSION:
       result = TRUE;
       return true;

@@ -26,6 +26,9 @@ constexpr int kSliderMax = 59;
 constexpr int kSliderLine = 1;
 constexpr int kSliderPage = 10;
 constexpr int kSliderTicEvery = 6;
+// Far above any real password or message, and small enough that another
+// program cannot fill the program's memory through a box.
+constexpr int kTextLimit = 4096;
 
 bool has(const Row& row, std::uint32_t state) { return (row.state & state) != 0; }
 
@@ -249,7 +252,8 @@ HWND MainWindowImpl::create_control(const Row& row) {
 
   switch (row.kind) {
     case Kind::TextBox:
-      SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
+      SendMessageW(hwnd, EM_SETLIMITTEXT, kTextLimit, 0);
+      SetWindowSubclass(hwnd, text_box_proc, 0, 0);
       if (has(row, kPassword)) SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
       break;
     case Kind::CheckBox:
@@ -382,12 +386,25 @@ LRESULT CALLBACK MainWindowImpl::owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPAR
 LRESULT CALLBACK MainWindowImpl::check_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                                 DWORD_PTR ref) {
   auto self = reinterpret_cast<MainWindowImpl*>(ref);
-  if (self->events_) {
+  if (self->events_ && !self->waiting_on_box()) {
     if (msg == WM_KEYDOWN) self->events_->on_key_down(Control::CHKmessage);
     if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)
       self->events_->on_mouse_down(Control::CHKmessage);
   }
   if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, check_box_proc, 0);
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// The limit of a text box holds for typing and pasting only; WM_SETTEXT, which
+// any program can send, is let through whatever its length. A longer text is
+// refused as an edit control refuses one it has no room for.
+LRESULT CALLBACK MainWindowImpl::text_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                               DWORD_PTR) {
+  if (msg == WM_SETTEXT && lp) {
+    const auto* text = reinterpret_cast<const wchar_t*>(lp);
+    if (wcsnlen(text, kTextLimit + 1) > kTextLimit) return FALSE;
+  }
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, text_box_proc, 0);
   return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
@@ -410,6 +427,10 @@ void MainWindowImpl::on_command(int id, int code) {
   // Escape, are no control's id and fall out here.
   const std::optional<Control> c = control_from_id(id);
   if (!c || !events_) return;
+  // Nothing happens under an open message box or chooser: a click posted to
+  // Lock with the file chooser open would lock with a live chooser above the
+  // cover.
+  if (waiting_on_box()) return;
   // Only what a person can reach counts. A BM_CLICK posted by another program
   // still clicks a disabled or hidden button (Wine's buttons obey it), and
   // Exit or Options pressed that way while locked would undo the lock.
@@ -450,7 +471,7 @@ void MainWindowImpl::keep_options_tab_stops() {
 // Slider1 moved: the trackbar reports every step of a drag and every key, and
 // the logic hears of each change of value.
 void MainWindowImpl::on_hscroll(HWND from) {
-  if (from != h(Control::Slider1)) return;
+  if (from != h(Control::Slider1) || waiting_on_box()) return;
   const int value = slider_value();
   if (value == slider_seen_) return;
   slider_seen_ = value;
@@ -693,9 +714,14 @@ void MainWindowImpl::show() {
   // while locked, so then this window is too (set_always_on_top).
   SetWindowPos(hwnd_, on_top_ ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  SetForegroundWindow(hwnd_);
-  SetActiveWindow(hwnd_);
+  // Under an open message box the box keeps the keyboard: it goes along above
+  // the window, as owned windows do.
+  HWND active = waiting_on_box() ? GetLastActivePopup(hwnd_) : hwnd_;
+  SetForegroundWindow(active);
+  SetActiveWindow(active);
 }
+
+bool MainWindowImpl::waiting_on_box() const { return !IsWindowEnabled(hwnd_); }
 
 void MainWindowImpl::hide() { ShowWindow(hwnd_, SW_HIDE); }
 
@@ -740,6 +766,8 @@ void MainWindowImpl::set_enabled(Control c, bool enabled) {
   EnableWindow(h(c), enabled ? TRUE : FALSE);
   if (had_focus && !enabled) move_focus_from(h(c));
 }
+
+bool MainWindowImpl::enabled(Control c) const { return IsWindowEnabled(h(c)) != FALSE; }
 
 bool MainWindowImpl::checked(Control c) const {
   const Kind k = row_of(c).kind;

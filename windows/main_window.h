@@ -55,6 +55,7 @@ class MainWindowImpl final : public MainWindow {
   void set_text(Control c, std::string_view text) override;
   void set_visible(Control c, bool visible) override;
   void set_enabled(Control c, bool enabled) override;
+  bool enabled(Control c) const override;
   bool checked(Control c) const override;
   int slider_value() const override;
   void set_swatch_color(Color color) override;
@@ -63,6 +64,8 @@ class MainWindowImpl final : public MainWindow {
   static LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK check_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                          DWORD_PTR self);
+  static LRESULT CALLBACK text_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                        DWORD_PTR self);
   static LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                      DWORD_PTR self);
   LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -100,6 +103,10 @@ class MainWindowImpl final : public MainWindow {
   void apply_band();
   void apply_visibility(Control c);
   bool in_lower_band(HWND child) const;
+
+  // A message box or chooser of the program is open over the window, which
+  // is disabled meanwhile.
+  bool waiting_on_box() const;
 
   // Focus.
   HWND current_focus() const;

@@ -110,15 +110,17 @@ class PasswordSettingTest(harness.E2ETestCase):
             self.assertTrue(c["CMDlock"]["enabled"])
             self.assertEqual((c["TXTpwd1"]["text"], c["TXTpwd2"]["text"]), ("Third", "Third"))
 
-            # Which password is stored shows at the lock: Lock leaves "Third"
-            # in TXTpwd1, and it is wrong; so is the first one; the second
-            # opens.
+            # Which password is stored shows at the lock: "Third" is wrong;
+            # so is the first one; the second opens. Lock empties both boxes
+            # and takes Set Password away until the Unlock.
             s.key("alt+l")
             wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
             wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
             s.mouse_move(40, 40)
             wait_until(lambda: s.window("main", visible=True), 10, "the prompt")
-            self.assertEqual(s.text("TXTpwd1"), "Third")
+            c = s.controls()
+            self.assertEqual((c["TXTpwd1"]["text"], c["TXTpwd2"]["text"]), ("", ""))
+            self.assertFalse(c["CMDset"]["enabled"])
             for attempt in ("Third", "Open Sesame"):
                 type_into(s, "TXTpwd1", attempt)
                 box = press(s, "alt+u")
@@ -131,6 +133,7 @@ class PasswordSettingTest(harness.E2ETestCase):
             wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
             time.sleep(0.2)
             self.assertEqual(s.spi_get(), 0)
+            self.assertTrue(s.control("CMDset")["enabled"])  # as the passing Test left it
 
 
 if __name__ == "__main__":

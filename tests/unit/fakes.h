@@ -41,7 +41,8 @@ struct LockScreenRecord {
   bool shown = false;
   Color background = kBlack;
   Color picture_background = kBlack;
-  std::string picture;  // the file last loaded, empty for none
+  std::string picture;   // the file last loaded, empty for none
+  bool in_front = true;  // false: something came above it (a test sets this)
 };
 
 class FakeLockScreen final : public LockScreen {
@@ -52,6 +53,8 @@ class FakeLockScreen final : public LockScreen {
   void set_background(Color color) override;
   void set_picture_background(Color color) override;
   bool load_picture(const std::string& path) override;
+  bool in_front() const override { return record_.in_front; }
+  void raise() override;
 
  private:
   FakeWorld& world_;
@@ -162,7 +165,7 @@ class FakeWorld final : public MainWindow,
     record("swatch " + hex(color));
   }
 
-  bool enabled(Control c) const { return disabled.count(c) == 0; }
+  bool enabled(Control c) const override { return disabled.count(c) == 0; }
   bool shown(Control c) const { return hidden.count(c) == 0; }
   // The option buttons form one group: selecting one clears the others.
   void select_option(Control c) {
@@ -261,6 +264,10 @@ inline void FakeLockScreen::set_background(Color color) {
 inline void FakeLockScreen::set_picture_background(Color color) {
   record_.picture_background = color;
   world_.record("lock.picture_background " + hex(color));
+}
+inline void FakeLockScreen::raise() {
+  record_.in_front = true;
+  world_.record("lock.raise");
 }
 inline bool FakeLockScreen::load_picture(const std::string& path) {
   world_.record("lock.load " + path);

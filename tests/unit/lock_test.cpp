@@ -21,8 +21,11 @@ const Log kLockSteps = {
     "set_height 2190",
     "set_enabled CMDexit 0",
     "set_enabled CMDtest 0",
+    "set_enabled CMDset 0",
     "set_visible TXTpwd2 0",
     "set_visible LBLpwd2 0",
+    "set_text TXTpwd1 ",
+    "set_text TXTpwd2 ",
     "set_text LBLpwd1 Enter Password:",
     "set_enabled CMDoptions 0",
     "on_top 1",
@@ -44,6 +47,7 @@ const Log kUnlockSteps = {
     "set_text LBLpwd1 New Password:",
     "set_enabled CMDtest 1",
     "set_enabled CMDoptions 1",
+    "set_enabled CMDset 0",  // as it was at Lock
 };
 
 Log concat(Log a, const Log& b) {
@@ -62,14 +66,26 @@ class Locking : public Rig {
 };
 
 TEST_F(Locking, LockReshapesTheWindowCreatesTheLockScreenThenHides) {
-  w.texts[Control::TXTpwd1] = "left over";
   click(Control::CMDlock);
   EXPECT_EQ(w.take(), concat(kLockSteps, {"lock.create", "keys on", "lock.show", "hide"}));
   EXPECT_TRUE(w.timer_running);
-  EXPECT_EQ(w.text(Control::TXTpwd1), "left over");
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_FALSE(w.window_visible);
   EXPECT_TRUE(w.on_top);
+}
+
+// The password typed into the boxes before Lock is no key left in the door:
+// Unlock with nothing typed since is a wrong attempt.
+TEST_F(Locking, LockEmptiesBothBoxesSoWhatWasTypedBeforeDoesNotUnlock) {
+  w.texts[Control::TXTpwd1] = kPassword;
+  w.texts[Control::TXTpwd2] = kPassword;
+  click(Control::CMDlock);
+  EXPECT_EQ(w.text(Control::TXTpwd1), "");
+  EXPECT_EQ(w.text(Control::TXTpwd2), "");
+  w.lock_events->on_background_click();
+  click(Control::CMDunlocksys);
+  EXPECT_EQ(form.state().failedAttempts, 1);
+  EXPECT_TRUE(form.lock_screen().shown());
 }
 
 TEST_F(Locking, RightPasswordAtFirstTryReportsNoAttemptsWithStopIcon) {

@@ -101,7 +101,7 @@ TEST_F(StartUp, WithCommandLinePasswordAnEmptyAttemptIsWrong) {
   attempt("mysecret");
   EXPECT_EQ(form.state().failedAttempts, 3);
   attempt("my secret");
-  EXPECT_EQ(w.log.back(), "set_enabled CMDoptions 1");
+  EXPECT_FALSE(form.lock_screen().shown());
   EXPECT_EQ(count(msgbox(64,
                          "There were 3 unsucesfull password cracking attempts at gaining "
                          "access to your computer.")),

@@ -7,6 +7,9 @@
 //                                 when it succeeded, 1 otherwise
 //   hr2drive.exe listen FILE      a top-level window that logs the session-end
 //                                 messages it receives to FILE
+//   hr2drive.exe intruder X Y W H activate|quiet
+//                                 a white always-on-top window of another
+//                                 program, shown taking the keyboard or not
 //
 // In serve mode the fields of a command are separated by tabs, with \t, \n, \r
 // and \\ escaped. Every answer carries "ok"; failures carry "error".
@@ -23,6 +26,7 @@
 //   children TARGET             every descendant window of TARGET (a chooser
 //                               dialog's controls, say), with ids
 //   focus                       the focused control and the active window
+//   foreground                  the window with the keyboard, of any program
 //   wait_window CLASS TIMEOUT [visible|gone]
 //   msgbox TIMEOUT              wait for a message box and describe it
 //   answer BUTTON_ID TIMEOUT    press a message box button (6 Yes, 7 No, 1 OK)
@@ -44,6 +48,14 @@
 //   sysclose TARGET             WM_SYSCOMMAND SC_CLOSE, posted
 //   flush                       WM_NULL to every window of the program, so that
 //                               Wine puts their painting on the screen
+//   post TARGET MSG WPARAM LPARAM         PostMessage (numbers: decimal or 0x...)
+//   post_thread TARGET MSG WPARAM LPARAM  PostThreadMessage to TARGET's thread
+//   showwindow TARGET CMD       ShowWindow (SW_ number)
+//   setpos TARGET AFTER X Y W H [FLAGS]   SetWindowPos; AFTER is top, topmost,
+//                               notopmost, bottom or none (SWP_NOZORDER)
+//   settext_long TARGET COUNT   WM_SETTEXT of COUNT letters; answers its result
+//   settext_units TARGET HEX... WM_SETTEXT of the given UTF-16 units (D800 ...),
+//                               unpaired surrogates included
 //   spi_get                     SPI_GETSCREENSAVERRUNNING (Wine caches it per
 //                               process: ask a fresh process each time)
 //   spi_set 0|1                 SPI_SETSCREENSAVERRUNNING
@@ -328,6 +340,9 @@ bool wait_for(DWORD timeout_ms, const std::function<bool()>& pred) {
   }
 }
 
+// A number as C writes it: 123 or 0x7B.
+unsigned long long number_arg(const std::vector<std::string>& args, size_t i);
+
 int int_arg(const std::vector<std::string>& args, size_t i, int fallback) {
   return i < args.size() ? std::atoi(args[i].c_str()) : fallback;
 }
@@ -335,6 +350,23 @@ int int_arg(const std::vector<std::string>& args, size_t i, int fallback) {
 const std::string& arg(const std::vector<std::string>& args, size_t i) {
   if (i >= args.size()) fail("missing argument " + std::to_string(i));
   return args[i];
+}
+
+unsigned long long number_arg(const std::vector<std::string>& args, size_t i) {
+  const std::string& text = arg(args, i);
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(text.c_str(), &end, 0);
+  if (text.empty() || *end) fail("not a number: " + text);
+  return n;
+}
+
+// WM_SETTEXT from this process, waiting a bounded time; returns its result.
+LRESULT send_text(HWND hwnd, const std::wstring& text) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                           SMTO_ABORTIFHUNG, 20000, &result))
+    fail("WM_SETTEXT timed out");
+  return static_cast<LRESULT>(result);
 }
 
 // Sends WM_NULL to every window of the processes that own the program's
@@ -524,6 +556,14 @@ void run(const std::vector<std::string>& args, Json& j) {
   } else if (cmd == "focus") {
     HWND main = resolve("main");
     put_focus(j, main);
+  } else if (cmd == "foreground") {
+    HWND hwnd = GetForegroundWindow();
+    j.key("window");
+    if (hwnd)
+      j.value(name_for(hwnd));
+    else
+      j.null();
+    j.member("class", hwnd ? class_of(hwnd) : std::wstring());
   } else if (cmd == "wait_window") {
     std::wstring cls = holdrim::win::widen(arg(args, 1));
     int timeout = int_arg(args, 2, 10000);
@@ -611,6 +651,43 @@ void run(const std::vector<std::string>& args, Json& j) {
     PostMessageW(resolve(arg(args, 1)), WM_SYSCOMMAND, SC_CLOSE, 0);
   } else if (cmd == "flush") {
     flush_program();
+  } else if (cmd == "post" || cmd == "post_thread") {
+    HWND hwnd = resolve(arg(args, 1));
+    UINT msg = static_cast<UINT>(number_arg(args, 2));
+    WPARAM wp = static_cast<WPARAM>(number_arg(args, 3));
+    LPARAM lp = static_cast<LPARAM>(number_arg(args, 4));
+    BOOL posted = cmd == "post"
+                      ? PostMessageW(hwnd, msg, wp, lp)
+                      : PostThreadMessageW(GetWindowThreadProcessId(hwnd, nullptr), msg, wp, lp);
+    if (!posted) fail("posting failed, error " + std::to_string(GetLastError()));
+  } else if (cmd == "showwindow") {
+    HWND hwnd = resolve(arg(args, 1));
+    j.member("was_visible", ShowWindow(hwnd, static_cast<int>(number_arg(args, 2))) != FALSE);
+  } else if (cmd == "setpos") {
+    HWND hwnd = resolve(arg(args, 1));
+    const std::string& after = arg(args, 2);
+    UINT flags = SWP_NOACTIVATE | (args.size() > 7 ? static_cast<UINT>(number_arg(args, 7)) : 0);
+    HWND insert = nullptr;
+    if (after == "top") insert = HWND_TOP;
+    else if (after == "topmost") insert = HWND_TOPMOST;
+    else if (after == "notopmost") insert = HWND_NOTOPMOST;
+    else if (after == "bottom") insert = HWND_BOTTOM;
+    else if (after == "none") flags |= SWP_NOZORDER;
+    else fail("unknown place " + after);
+    j.member("result", SetWindowPos(hwnd, insert, static_cast<int>(number_arg(args, 3)),
+                                    static_cast<int>(number_arg(args, 4)),
+                                    static_cast<int>(number_arg(args, 5)),
+                                    static_cast<int>(number_arg(args, 6)), flags) != FALSE);
+  } else if (cmd == "settext_long") {
+    HWND hwnd = resolve(arg(args, 1));
+    std::wstring text(static_cast<size_t>(number_arg(args, 2)), L'x');
+    j.member("result", static_cast<long long>(send_text(hwnd, text)));
+  } else if (cmd == "settext_units") {
+    HWND hwnd = resolve(arg(args, 1));
+    std::wstring text;
+    for (size_t i = 2; i < args.size(); ++i)
+      text.push_back(static_cast<wchar_t>(std::strtoul(args[i].c_str(), nullptr, 16)));
+    j.member("result", static_cast<long long>(send_text(hwnd, text)));
   } else if (cmd == "spi_get") {
     BOOL running = FALSE;
     SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
@@ -757,6 +834,42 @@ int listen(const std::wstring& path) {
   return 0;
 }
 
+// The intruder: a white window of its own that stays above ordinary
+// windows, as a message box, a notification or an always-on-top tool of
+// another program would.
+LRESULT CALLBACK intruder_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+int intruder(const std::vector<std::string>& args) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = intruder_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = L"Hr2Drive.Intruder";
+  RegisterClassW(&wc);
+  const bool activate = arg(args, 5) == "activate";
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"hr2drive intruder", WS_POPUP,
+                              static_cast<int>(number_arg(args, 1)),
+                              static_cast<int>(number_arg(args, 2)),
+                              static_cast<int>(number_arg(args, 3)),
+                              static_cast<int>(number_arg(args, 4)), nullptr, nullptr,
+                              wc.hInstance, nullptr);
+  ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+  if (activate) SetForegroundWindow(hwnd);
+  UpdateWindow(hwnd);
+  Json j;
+  j.begin_object().member("ok", true).member("hwnd", hex(hwnd)).end_object();
+  std::fputs((j.str() + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -768,5 +881,13 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(holdrim::win::narrow(argv[i]));
   if (args.empty() || args[0] == "serve") return serve();
   if (args[0] == "listen") return listen(holdrim::win::widen(arg(args, 1)));
+  if (args[0] == "intruder") {
+    try {
+      return intruder(args);
+    } catch (const Failure& f) {
+      std::fputs(("{\"ok\":false,\"error\":\"" + f.message + "\"}\n").c_str(), stdout);
+      return 1;
+    }
+  }
   return answer(args) ? 0 : 1;
 }

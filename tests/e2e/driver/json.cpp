@@ -78,8 +78,25 @@ Json& Json::value(std::string_view s) {
   return *this;
 }
 
+// Every unit outside printable ASCII as \uXXXX, JSON's own escape, which
+// carries an unpaired surrogate of a window's text to the harness unchanged.
 Json& Json::value(std::wstring_view text) {
-  return value(std::string_view(holdrim::win::narrow(text)));
+  separate();
+  out_ += '"';
+  for (wchar_t unit : text) {
+    if (unit == L'"' || unit == L'\\') {
+      out_ += '\\';
+      out_ += static_cast<char>(unit);
+    } else if (unit >= 0x20 && unit < 0x7F) {
+      out_ += static_cast<char>(unit);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(unit));
+      out_ += buf;
+    }
+  }
+  out_ += '"';
+  return *this;
 }
 
 Json& Json::value(long long n) {
