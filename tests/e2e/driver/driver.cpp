@@ -15,36 +15,7 @@
 // first visible message box), a control name such as "CMDlock" (a child of
 // FRMmain), "PIClock", or a handle written as 0x1234.
 //
-// Commands (timeouts in milliseconds; every wait is bounded):
-//   windows [all]               top-level windows (visible ones unless "all")
-//   main                        FRMmain: rects, caption, styles, focus
-//   controls                    FRMmain and every control in it
-//   lock                        FRMlock, PIClock and the covers
-//   children TARGET             every descendant window of TARGET (a chooser
-//                               dialog's controls, say), with ids
-//   focus                       the focused control and the active window
-//   wait_window CLASS TIMEOUT [visible|gone]
-//   msgbox TIMEOUT              wait for a message box and describe it
-//   answer BUTTON_ID TIMEOUT    press a message box button (6 Yes, 7 No, 1 OK)
-//   click TARGET [force]        BM_CLICK, posted: a box it opens cannot block us;
-//                               refused for a disabled or hidden control unless
-//                               forced
-//   settext TARGET TEXT         WM_SETTEXT
-//   gettext TARGET              WM_GETTEXT
-//   passchar TARGET             EM_GETPASSWORDCHAR of an edit ("" when none)
-//   setfocus TARGET
-//   close TARGET                WM_CLOSE, posted
-//   sysclose TARGET             WM_SYSCOMMAND SC_CLOSE, posted
-//   flush                       WM_NULL to every window of the program, so that
-//                               Wine puts their painting on the screen
-//   spi_get                     SPI_GETSCREENSAVERRUNNING (Wine caches it per
-//                               process: ask a fresh process each time)
-//   spi_set 0|1                 SPI_SETSCREENSAVERRUNNING
-//   monitors                    EnumDisplayMonitors
-//   dpi                         the system DPI and the screen size
-//   resolution WIDTH HEIGHT     ChangeDisplaySettingsEx (in Wine's virtual
-//                               desktop: the desktop takes that size)
-//   quit
+// The commands and their arguments: kCommands, below.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -55,6 +26,8 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json.h"
@@ -67,6 +40,8 @@
 using hr2drive::Json;
 
 namespace {
+
+using Args = std::vector<std::string>;
 
 constexpr DWORD kSendTimeoutMs = 3000;
 
@@ -404,162 +379,239 @@ BOOL CALLBACK put_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   return TRUE;
 }
 
-// Runs one command; fills j's members after "ok".
-void run(const std::vector<std::string>& args, Json& j) {
-  const std::string& cmd = arg(args, 0);
-  if (cmd == "windows") {
-    bool all = args.size() > 1 && args[1] == "all";
-    j.key("windows").begin_array();
-    for (HWND hwnd : top_level_windows()) {
-      if (!all && !IsWindowVisible(hwnd)) continue;
-      j.begin_object();
-      put_window(j, hwnd);
-      j.end_object();
-    }
-    j.end_array();
-  } else if (cmd == "main") {
-    HWND main = resolve("main");
-    put_window(j, main);
-    put_focus(j, main);
-  } else if (cmd == "controls") {
-    HWND main = resolve("main");
-    put_window(j, main);
-    put_focus(j, main);
-    HWND focus = thread_info(main).hwndFocus;
-    j.key("controls").begin_array();
-    for (HWND child : descendants(main)) put_control(j, child, main, focus);
-    j.end_array();
-  } else if (cmd == "lock") {
-    HWND lock = resolve("lock");
-    put_window(j, lock);
-    HWND pic = child_with_id(lock, holdrim::kPicLockId);
-    j.key("PIClock");
-    if (pic) {
-      j.begin_object();
-      put_window(j, pic);
-      j.end_object();
-    } else {
-      j.null();
-    }
-    j.key("covers").begin_array();
-    for (HWND hwnd : top_level_windows()) {
-      if (class_of(hwnd) != holdrim::kCoverClass) continue;
-      j.begin_object();
-      put_window(j, hwnd);
-      j.end_object();
-    }
-    j.end_array();
-  } else if (cmd == "children") {
-    HWND parent = resolve(arg(args, 1));
-    j.key("children").begin_array();
-    for (HWND child : descendants(parent)) {
-      j.begin_object();
-      put_window(j, child);
-      j.member("id", GetDlgCtrlID(child)).member("parent", hex(GetParent(child)));
-      j.end_object();
-    }
-    j.end_array();
-  } else if (cmd == "focus") {
-    HWND main = resolve("main");
-    put_focus(j, main);
-  } else if (cmd == "wait_window") {
-    std::wstring cls = holdrim::win::widen(arg(args, 1));
-    int timeout = int_arg(args, 2, 10000);
-    std::string mode = args.size() > 3 ? args[3] : "";
-    bool gone = mode == "gone";
-    HWND found = nullptr;
-    bool ok = wait_for(timeout, [&] {
-      found = find_top(cls.c_str(), mode == "visible");
-      return gone ? found == nullptr : found != nullptr;
-    });
-    if (!ok) fail("timeout waiting for window " + arg(args, 1) + (gone ? " to go" : ""));
-    if (found) put_window(j, found);
-  } else if (cmd == "msgbox") {
-    int timeout = int_arg(args, 1, 10000);
-    HWND box = nullptr;
-    if (!wait_for(timeout, [&] { return (box = find_msgbox()) != nullptr; }))
-      fail("timeout waiting for a message box");
-    describe_msgbox(j, box);
-  } else if (cmd == "answer") {
-    int id = std::atoi(arg(args, 1).c_str());
-    int timeout = int_arg(args, 2, 10000);
-    HWND box = nullptr;
-    if (!wait_for(timeout, [&] { return (box = find_msgbox()) != nullptr; }))
-      fail("timeout waiting for a message box");
-    HWND button = GetDlgItem(box, id);
-    if (!button) fail("the message box has no button " + std::to_string(id));
-    // What a click on the button sends its dialog; posted, so that whatever the
-    // answer sets off cannot block the driver.
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    j.member("hwnd", hex(box));
-  } else if (cmd == "click") {
-    HWND hwnd = resolve(arg(args, 1));
-    // Wine's buttons act on a BM_CLICK even while disabled or hidden, which no
-    // user can do: refuse those unless asked to force it.
-    bool force = args.size() > 2 && args[2] == "force";
-    if (!force && !IsWindowEnabled(hwnd)) fail(arg(args, 1) + " is disabled");
-    if (!force && !IsWindowVisible(hwnd)) fail(arg(args, 1) + " is not visible");
-    PostMessageW(hwnd, BM_CLICK, 0, 0);
-  } else if (cmd == "settext") {
-    HWND hwnd = resolve(arg(args, 1));
-    std::wstring text = holdrim::win::widen(arg(args, 2));
-    DWORD_PTR ignored;
-    if (!SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored))
-      fail("WM_SETTEXT timed out");
-  } else if (cmd == "gettext") {
-    j.member("text", text_of(resolve(arg(args, 1))));
-  } else if (cmd == "setfocus") {
-    HWND hwnd = resolve(arg(args, 1));
-    DWORD target_thread = GetWindowThreadProcessId(hwnd, nullptr);
-    DWORD own_thread = GetCurrentThreadId();
-    AttachThreadInput(own_thread, target_thread, TRUE);
-    SetFocus(hwnd);
-    AttachThreadInput(own_thread, target_thread, FALSE);
-  } else if (cmd == "close") {
-    PostMessageW(resolve(arg(args, 1)), WM_CLOSE, 0, 0);
-  } else if (cmd == "sysclose") {
-    PostMessageW(resolve(arg(args, 1)), WM_SYSCOMMAND, SC_CLOSE, 0);
-  } else if (cmd == "flush") {
-    flush_program();
-  } else if (cmd == "spi_get") {
-    BOOL running = FALSE;
-    SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
-    j.member("value", running ? 1 : 0);
-  } else if (cmd == "spi_set") {
-    UINT on = std::atoi(arg(args, 1).c_str()) != 0 ? 1 : 0;
-    BOOL previous = FALSE;  // Wine answers from this process's cache: not reported
-    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, on, &previous, 0);
-  } else if (cmd == "monitors") {
-    j.key("monitors").begin_array();
-    EnumDisplayMonitors(nullptr, nullptr, put_monitor, reinterpret_cast<LPARAM>(&j));
-    j.end_array();
-  } else if (cmd == "passchar") {
-    DWORD_PTR ch = 0;
-    if (!SendMessageTimeoutW(resolve(arg(args, 1)), EM_GETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG,
-                             kSendTimeoutMs, &ch))
-      fail("EM_GETPASSWORDCHAR timed out");
-    std::wstring text;
-    if (ch) text.push_back(static_cast<wchar_t>(ch));
-    j.member("char", text);
-  } else if (cmd == "resolution") {
-    DEVMODEW mode{};
-    mode.dmSize = sizeof mode;
-    mode.dmPelsWidth = std::atoi(arg(args, 1).c_str());
-    mode.dmPelsHeight = std::atoi(arg(args, 2).c_str());
-    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
-    LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
-    if (result != DISP_CHANGE_SUCCESSFUL)
-      fail("ChangeDisplaySettingsEx answered " + std::to_string(result));
-  } else if (cmd == "dpi") {
-    holdrim::win::WindowDc screen(nullptr);
-    j.member("dpi", GetDeviceCaps(screen.get(), LOGPIXELSX));
-    j.member("dpi_y", GetDeviceCaps(screen.get(), LOGPIXELSY));
-    j.member("screen_width", GetSystemMetrics(SM_CXSCREEN));
-    j.member("screen_height", GetSystemMetrics(SM_CYSCREEN));
-  } else {
-    fail("unknown command " + cmd);
+// The commands, one function each; kCommands below names them.
+
+void cmd_windows(const Args& args, Json& j) {
+  bool all = args.size() > 1 && args[1] == "all";
+  j.key("windows").begin_array();
+  for (HWND hwnd : top_level_windows()) {
+    if (!all && !IsWindowVisible(hwnd)) continue;
+    j.begin_object();
+    put_window(j, hwnd);
+    j.end_object();
   }
+  j.end_array();
+}
+
+void cmd_main(const Args&, Json& j) {
+  HWND main = resolve("main");
+  put_window(j, main);
+  put_focus(j, main);
+}
+
+void cmd_controls(const Args&, Json& j) {
+  HWND main = resolve("main");
+  put_window(j, main);
+  put_focus(j, main);
+  HWND focus = thread_info(main).hwndFocus;
+  j.key("controls").begin_array();
+  for (HWND child : descendants(main)) put_control(j, child, main, focus);
+  j.end_array();
+}
+
+void cmd_lock(const Args&, Json& j) {
+  HWND lock = resolve("lock");
+  put_window(j, lock);
+  HWND pic = child_with_id(lock, holdrim::kPicLockId);
+  j.key("PIClock");
+  if (pic) {
+    j.begin_object();
+    put_window(j, pic);
+    j.end_object();
+  } else {
+    j.null();
+  }
+  j.key("covers").begin_array();
+  for (HWND hwnd : top_level_windows()) {
+    if (class_of(hwnd) != holdrim::kCoverClass) continue;
+    j.begin_object();
+    put_window(j, hwnd);
+    j.end_object();
+  }
+  j.end_array();
+}
+
+void cmd_children(const Args& args, Json& j) {
+  HWND parent = resolve(arg(args, 1));
+  j.key("children").begin_array();
+  for (HWND child : descendants(parent)) {
+    j.begin_object();
+    put_window(j, child);
+    j.member("id", GetDlgCtrlID(child)).member("parent", hex(GetParent(child)));
+    j.end_object();
+  }
+  j.end_array();
+}
+
+void cmd_focus(const Args&, Json& j) {
+  HWND main = resolve("main");
+  put_focus(j, main);
+}
+
+void cmd_wait_window(const Args& args, Json& j) {
+  std::wstring cls = holdrim::win::widen(arg(args, 1));
+  int timeout = int_arg(args, 2, 10000);
+  std::string mode = args.size() > 3 ? args[3] : "";
+  bool gone = mode == "gone";
+  HWND found = nullptr;
+  bool ok = wait_for(timeout, [&] {
+    found = find_top(cls.c_str(), mode == "visible");
+    return gone ? found == nullptr : found != nullptr;
+  });
+  if (!ok) fail("timeout waiting for window " + arg(args, 1) + (gone ? " to go" : ""));
+  if (found) put_window(j, found);
+}
+
+void cmd_msgbox(const Args& args, Json& j) {
+  int timeout = int_arg(args, 1, 10000);
+  HWND box = nullptr;
+  if (!wait_for(timeout, [&] { return (box = find_msgbox()) != nullptr; }))
+    fail("timeout waiting for a message box");
+  describe_msgbox(j, box);
+}
+
+void cmd_answer(const Args& args, Json& j) {
+  int id = std::atoi(arg(args, 1).c_str());
+  int timeout = int_arg(args, 2, 10000);
+  HWND box = nullptr;
+  if (!wait_for(timeout, [&] { return (box = find_msgbox()) != nullptr; }))
+    fail("timeout waiting for a message box");
+  HWND button = GetDlgItem(box, id);
+  if (!button) fail("the message box has no button " + std::to_string(id));
+  // What a click on the button sends its dialog; posted, so that whatever the
+  // answer sets off cannot block the driver.
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  j.member("hwnd", hex(box));
+}
+
+void cmd_click(const Args& args, Json&) {
+  HWND hwnd = resolve(arg(args, 1));
+  // Wine's buttons act on a BM_CLICK even while disabled or hidden, which no
+  // user can do: refuse those unless asked to force it.
+  bool force = args.size() > 2 && args[2] == "force";
+  if (!force && !IsWindowEnabled(hwnd)) fail(arg(args, 1) + " is disabled");
+  if (!force && !IsWindowVisible(hwnd)) fail(arg(args, 1) + " is not visible");
+  PostMessageW(hwnd, BM_CLICK, 0, 0);
+}
+
+void cmd_settext(const Args& args, Json&) {
+  HWND hwnd = resolve(arg(args, 1));
+  std::wstring text = holdrim::win::widen(arg(args, 2));
+  DWORD_PTR ignored;
+  if (!SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored))
+    fail("WM_SETTEXT timed out");
+}
+
+void cmd_gettext(const Args& args, Json& j) { j.member("text", text_of(resolve(arg(args, 1)))); }
+
+void cmd_setfocus(const Args& args, Json&) {
+  HWND hwnd = resolve(arg(args, 1));
+  DWORD target_thread = GetWindowThreadProcessId(hwnd, nullptr);
+  DWORD own_thread = GetCurrentThreadId();
+  AttachThreadInput(own_thread, target_thread, TRUE);
+  SetFocus(hwnd);
+  AttachThreadInput(own_thread, target_thread, FALSE);
+}
+
+void cmd_close(const Args& args, Json&) { PostMessageW(resolve(arg(args, 1)), WM_CLOSE, 0, 0); }
+
+void cmd_sysclose(const Args& args, Json&) {
+  PostMessageW(resolve(arg(args, 1)), WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// WM_NULL to every window of the program, so that Wine puts their painting on
+// the screen.
+void cmd_flush(const Args&, Json&) { flush_program(); }
+
+// Wine caches the value per process: ask a fresh process each time.
+void cmd_spi_get(const Args&, Json& j) {
+  BOOL running = FALSE;
+  SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+  j.member("value", running ? 1 : 0);
+}
+
+void cmd_spi_set(const Args& args, Json&) {
+  UINT on = std::atoi(arg(args, 1).c_str()) != 0 ? 1 : 0;
+  BOOL previous = FALSE;  // Wine answers from this process's cache: not reported
+  SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, on, &previous, 0);
+}
+
+void cmd_monitors(const Args&, Json& j) {
+  j.key("monitors").begin_array();
+  EnumDisplayMonitors(nullptr, nullptr, put_monitor, reinterpret_cast<LPARAM>(&j));
+  j.end_array();
+}
+
+void cmd_passchar(const Args& args, Json& j) {
+  DWORD_PTR ch = 0;
+  if (!SendMessageTimeoutW(resolve(arg(args, 1)), EM_GETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &ch))
+    fail("EM_GETPASSWORDCHAR timed out");
+  std::wstring text;
+  if (ch) text.push_back(static_cast<wchar_t>(ch));
+  j.member("char", text);
+}
+
+// In Wine's virtual desktop the desktop takes that size.
+void cmd_resolution(const Args& args, Json&) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = std::atoi(arg(args, 1).c_str());
+  mode.dmPelsHeight = std::atoi(arg(args, 2).c_str());
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+  if (result != DISP_CHANGE_SUCCESSFUL)
+    fail("ChangeDisplaySettingsEx answered " + std::to_string(result));
+}
+
+void cmd_dpi(const Args&, Json& j) {
+  holdrim::win::WindowDc screen(nullptr);
+  j.member("dpi", GetDeviceCaps(screen.get(), LOGPIXELSX));
+  j.member("dpi_y", GetDeviceCaps(screen.get(), LOGPIXELSY));
+  j.member("screen_width", GetSystemMetrics(SM_CXSCREEN));
+  j.member("screen_height", GetSystemMetrics(SM_CYSCREEN));
+}
+
+using Command = void (*)(const Args& args, Json& j);
+
+// Every command by name (timeouts in milliseconds; every wait is bounded).
+// "quit" is serve()'s own.
+constexpr std::pair<std::string_view, Command> kCommands[] = {
+    {"windows", cmd_windows},          // [all]: top-level windows, visible ones unless all
+    {"main", cmd_main},                // FRMmain: rects, caption, styles, focus
+    {"controls", cmd_controls},        // FRMmain and every control in it
+    {"lock", cmd_lock},                // FRMlock, PIClock and the covers
+    {"children", cmd_children},        // TARGET: every descendant window, with ids
+    {"focus", cmd_focus},              // the focused control and the active window
+    {"wait_window", cmd_wait_window},  // CLASS TIMEOUT [visible|gone]
+    {"msgbox", cmd_msgbox},            // TIMEOUT: wait for a message box, describe it
+    {"answer", cmd_answer},            // BUTTON_ID TIMEOUT: press it (6 Yes, 7 No, 1 OK)
+    {"click", cmd_click},              // TARGET [force]: BM_CLICK, posted
+    {"settext", cmd_settext},          // TARGET TEXT: WM_SETTEXT
+    {"gettext", cmd_gettext},          // TARGET: WM_GETTEXT
+    {"setfocus", cmd_setfocus},        // TARGET
+    {"close", cmd_close},              // TARGET: WM_CLOSE, posted
+    {"sysclose", cmd_sysclose},        // TARGET: WM_SYSCOMMAND SC_CLOSE, posted
+    {"flush", cmd_flush},              // WM_NULL to the program's windows
+    {"spi_get", cmd_spi_get},          // SPI_GETSCREENSAVERRUNNING
+    {"spi_set", cmd_spi_set},          // 0|1: SPI_SETSCREENSAVERRUNNING
+    {"monitors", cmd_monitors},        // EnumDisplayMonitors
+    {"passchar", cmd_passchar},        // TARGET: EM_GETPASSWORDCHAR ("" when none)
+    {"resolution", cmd_resolution},    // WIDTH HEIGHT: ChangeDisplaySettingsEx
+    {"dpi", cmd_dpi},                  // the system DPI and the screen size
+};
+
+// Runs one command; fills j's members after "ok".
+void run(const Args& args, Json& j) {
+  const std::string& cmd = arg(args, 0);
+  for (const auto& [name, command] : kCommands) {
+    if (name == cmd) {
+      command(args, j);
+      return;
+    }
+  }
+  fail("unknown command " + cmd);
 }
 
 // Answers one command as a JSON line; returns whether it succeeded.
