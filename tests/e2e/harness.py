@@ -27,6 +27,11 @@ E2ETestCase
         the class's tests, stopped after them.
     When a test fails, a screenshot of every session it used is saved to
     build/e2e/artifacts/<test id>[-<session>].png before the sessions stop.
+    with self.step("what the step shows"): one step of a long test that the
+        steps after it do not need (checks that leave the program as it was):
+        a failure in it is reported under the step's name, with a screenshot
+        (<test id>-<step>.png), and the test goes on to its next step, to
+        fail at its end. Steps that the next ones build on stay plain code.
 
 Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=None,
         screen=(1024, 768))
@@ -98,6 +103,7 @@ HOLDRIM2_E2E_DIR (prefix template, sessions, artifacts). HOLDRIM2_E2E_REQUIRE=1
 turns a missing program, driver or tool into a failure instead of a skip.
 """
 
+import contextlib
 import functools
 import os
 import re
@@ -118,7 +124,8 @@ from e2e_common import (  # noqa: F401
     MAIN_CLASS, MSGBOX_CLASS, OPEN_TITLE, SCREEN_SIZE, SESSIONS_DIR, SKIP_EXIT_CODE, SOURCE_DIR,
     TEMPLATE_PREFIX, WIN32_DIR, WIN64_DIR, HarnessError, _end_process, twips_to_px, wait_until)
 from e2e_driver import DriverCommands, _ServedDriver
-from e2e_prefix import _copy_prefix, _reg_edit, _wine_env, _windows_path, make_template_prefix  # noqa: F401
+from e2e_prefix import (  # noqa: F401
+    _copy_prefix, _reg_edit, _wine_env, _windows_path, make_template_prefix)
 from e2e_screen import ScreenCapture, Screenshot  # noqa: F401
 from e2e_x import XInput, _start_x_server
 
@@ -382,10 +389,24 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(session.stop)
         return session.start()
 
-    def _save_failure_screens(self):
+    @contextlib.contextmanager
+    def step(self, what):
+        """A failure in the block is this step's, with its screenshot; the
+        test goes on after the block and fails at its end."""
+        with self.subTest(what):
+            try:
+                yield
+            except unittest.SkipTest:
+                raise
+            except Exception:
+                self._save_failure_screens(what)
+                raise
+
+    def _save_failure_screens(self, step=None):
         sessions = [s for s in self._sessions + type(self)._class_sessions if s.display]
+        test = self.id() + ("-" + re.sub(r"[^A-Za-z0-9_.-]+", "_", step)[:60] if step else "")
         for i, session in enumerate(sessions):
-            name = self.id() + ("" if len(sessions) == 1 else f"-{session.name}-{i}")
+            name = test + ("" if len(sessions) == 1 else f"-{session.name}-{i}")
             try:
                 path = session.save_artifact(name)
                 print(f"\nscreenshot of the failure: {path}", file=sys.stderr)
