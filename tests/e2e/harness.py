@@ -27,6 +27,11 @@ E2ETestCase
         the class's tests, stopped after them.
     When a test fails, a screenshot of every session it used is saved to
     build/e2e/artifacts/<test id>[-<session>].png before the sessions stop.
+    with self.step("what the step shows"): one step of a long test that the
+        steps after it do not need (checks that leave the program as it was):
+        a failure in it is reported under the step's name, with a screenshot
+        (<test id>-<step>.png), and the test goes on to its next step, to
+        fail at its end. Steps that the next ones build on stay plain code.
 
 Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=None,
         screen=(1024, 768))
@@ -84,318 +89,45 @@ Helpers
         raises HarnessError (an AssertionError, so it counts as a failure).
     twips_to_px(twips, dpi) -> float
 
+The harness's parts, beside this file (test files import only harness):
+    e2e_common.py   paths, the program's window classes, HarnessError, wait_until
+    e2e_prefix.py   the template prefix, the sessions' copies, their registry
+    e2e_x.py        X servers; Session's input methods (xdotool)
+    e2e_driver.py   hr2drive.exe's protocol; Session's driver methods
+    e2e_screen.py   Screenshot; Session's screen methods
+    harness.py      Session's life and program, E2ETestCase, the command line
+
 Paths come from the environment (ctest sets them; defaults under the source
 tree's build/): HOLDRIM2_WIN64_DIR, HOLDRIM2_WIN32_DIR, HOLDRIM2_DRIVER,
 HOLDRIM2_E2E_DIR (prefix template, sessions, artifacts). HOLDRIM2_E2E_REQUIRE=1
 turns a missing program, driver or tool into a failure instead of a skip.
 """
 
+import contextlib
 import functools
-import json
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import types
 import unittest
 from pathlib import Path
 
-SOURCE_DIR = Path(__file__).resolve().parents[2]
-BUILD_DIR = SOURCE_DIR / "build"
-WIN64_DIR = Path(os.environ.get("HOLDRIM2_WIN64_DIR", BUILD_DIR / "win64")).resolve()
-WIN32_DIR = Path(os.environ.get("HOLDRIM2_WIN32_DIR", BUILD_DIR / "win32")).resolve()
-DRIVER = Path(os.environ.get("HOLDRIM2_DRIVER", WIN64_DIR / "hr2drive.exe")).resolve()
-E2E_DIR = Path(os.environ.get("HOLDRIM2_E2E_DIR", BUILD_DIR / "e2e")).resolve()
-TEMPLATE_PREFIX = E2E_DIR / "prefix-template"
-SESSIONS_DIR = E2E_DIR / "sessions"
-ARTIFACTS_DIR = E2E_DIR / "artifacts"
-
-SCREEN_SIZE = (1024, 768)
-SKIP_EXIT_CODE = 77
-
-MAIN_CLASS = "Holdrim2.FRMmain"
-LOCK_CLASS = "Holdrim2.FRMlock"
-COVER_CLASS = "Holdrim2.Cover"
-MSGBOX_CLASS = "#32770"
-IDOK, IDYES, IDNO = 1, 6, 7
-OPEN_TITLE = "Holdrim 2 Graphic Properties."  # the program's open-file chooser
-
-
-class HarnessError(AssertionError):
-    """A bounded wait ran out, or the driver or a tool failed."""
-
-
-def twips_to_px(twips, dpi):
-    return twips * dpi / 1440.0
-
-
-def wait_until(pred, timeout, what, interval=0.1):
-    """Polls pred() until it returns something truthy; returns that value."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = pred()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise HarnessError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-
-
-def _wine_env(prefix, display):
-    env = dict(os.environ)
-    env.update({
-        "WINEPREFIX": str(prefix),
-        "DISPLAY": display,
-        "LANG": "C.UTF-8",
-        "LC_ALL": "C.UTF-8",
-        "WINEDEBUG": "-all",
-        "WINEDLLOVERRIDES": "mscoree,mshtml=",
-    })
-    env.pop("WAYLAND_DISPLAY", None)
-    return env
-
-
-def _windows_path(path):
-    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
-
-
-# --- registry files -----------------------------------------------------------
-# Values the sessions change are written into the copied prefix's user.reg
-# before its wineserver starts, which saves a Wine start per value.
-
-def _reg_section(key):
-    return "[" + key.replace("\\", "\\\\") + "]"
-
-
-def _reg_edit(prefix, key, name, value):
-    """Sets (value str or int) or deletes (value None) a value in user.reg."""
-    path = Path(prefix) / "user.reg"
-    lines = path.read_text(encoding="utf-8").split("\n")
-    header = _reg_section(key).lower()
-    if isinstance(value, int):
-        entry = f'"{name}"=dword:{value:08x}'
-    elif value is not None:
-        entry = '"%s"="%s"' % (name, value.replace("\\", "\\\\").replace('"', '\\"'))
-    start = next((i for i, line in enumerate(lines)
-                  if line.lower().startswith(header + " ") or line.lower() == header), None)
-    if start is None:
-        if value is not None:
-            lines += [f"{_reg_section(key)} {int(time.time())}", entry, ""]
-    else:
-        end = start + 1
-        while end < len(lines) and not lines[end].startswith("["):
-            end += 1
-        prefix_text = f'"{name}"='.lower()
-        body = [line for line in lines[start + 1:end] if not line.lower().startswith(prefix_text)]
-        if value is not None:
-            insert_at = 1 if body and body[0].startswith("#time=") else 0
-            body.insert(insert_at, entry)
-        lines[start + 1:end] = body
-    path.write_text("\n".join(lines), encoding="utf-8")
-
-
-# --- the template prefix ---------------------------------------------------------
-
-def make_template_prefix(target=TEMPLATE_PREFIX):
-    """Creates the template prefix: wineboot, then the virtual desktop."""
-    target = Path(target).resolve()  # Wine wants an absolute WINEPREFIX
-    target.parent.mkdir(parents=True, exist_ok=True)
-    work = Path(tempfile.mkdtemp(prefix="prefix-new-", dir=target.parent))
-    env = _wine_env(work, "")
-    env.pop("DISPLAY")
-    try:
-        subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=240,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
-        # Wine's virtual desktop stands in for a window manager: without one,
-        # Wine waits about 2 s whenever a top-level window hides.
-        _reg_edit(work, r"Software\Wine\Explorer", "Desktop", "Default")
-        _reg_edit(work, r"Software\Wine\Explorer\Desktops", "Default",
-                  "%dx%d" % SCREEN_SIZE)
-        # Wine's stand-ins for the Windows fonts (Debian's fonts-wine) go into
-        # the prefix's Fonts folder, where this Wine finds them: without them
-        # MS Sans Serif and Tahoma fall back to a much wider face and the
-        # program's texts overflow their boxes.
-        fonts = Path("/usr/share/wine/fonts")
-        if fonts.is_dir():
-            into = work / "drive_c" / "windows" / "Fonts"
-            into.mkdir(parents=True, exist_ok=True)
-            for font in fonts.iterdir():
-                if font.suffix.lower() in (".ttf", ".fon"):
-                    shutil.copy(font, into)
-        # Swapped in by renames: a session of another run may be copying the
-        # old one right now.
-        old = None
-        if target.exists():
-            old = Path(tempfile.mkdtemp(prefix="prefix-old-", dir=target.parent))
-            target.rename(old / "prefix")
-        work.rename(target)
-        if old:
-            shutil.rmtree(old, ignore_errors=True)
-    finally:
-        if work.exists():
-            subprocess.run(["wineserver", "-k"], env=env, timeout=30,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            shutil.rmtree(work, ignore_errors=True)
-
-
-def _copy_prefix(template, target):
-    """A private prefix: drive_c hard-linked (Wine only reads the DLLs there),
-    registry files copied, since the wineserver rewrites them."""
-    subprocess.run(["cp", "-al", str(template), str(target)], check=True)
-    for name in ("system.reg", "user.reg", "userdef.reg", ".update-timestamp"):
-        path = Path(target) / name
-        if path.exists():
-            path.unlink()
-            shutil.copy2(Path(template) / name, path)
-
-
-# --- X servers -----------------------------------------------------------------
-
-def _start_x_server(argv, env=None):
-    """Starts an X server that picks a free display itself (-displayfd)."""
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(argv + ["-displayfd", str(write_fd)], pass_fds=(write_fd,),
-                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
-    os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 20
-    try:
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([read_fd], [], [], max(left, 0))
-            if not ready:
-                raise HarnessError(f"{argv[0]} did not report its display in 20 s")
-            chunk = os.read(read_fd, 64)
-            if not chunk:
-                raise HarnessError(f"{argv[0]} ended before it reported its display")
-            number += chunk
-    except BaseException:
-        _end_process(proc)
-        raise
-    finally:
-        os.close(read_fd)
-    return proc, ":" + number.decode().strip()
-
-
-def _end_process(proc, timeout=5):
-    if proc is None or proc.poll() is not None:
-        return
-    proc.terminate()
-    try:
-        proc.wait(timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait(timeout)
-
-
-# --- screenshots -----------------------------------------------------------------
-
-class Screenshot:
-    """A screen image read from a binary PPM."""
-
-    def __init__(self, ppm_bytes, display):
-        self.display = display
-        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm_bytes)
-        if not match:
-            raise HarnessError("unreadable screenshot")
-        self.width, self.height = int(match.group(1)), int(match.group(2))
-        # A 16-bit ImageMagick writes two bytes a sample (maxval 65535).
-        self._sample_bytes = 2 if int(match.group(3)) > 255 else 1
-        self._data = ppm_bytes[match.end():]
-        self._ppm = ppm_bytes
-
-    def pixel(self, x, y):
-        if not (0 <= x < self.width and 0 <= y < self.height):
-            raise HarnessError(f"pixel {x},{y} is off the screen")
-        n = self._sample_bytes
-        i = (y * self.width + x) * 3 * n
-        return tuple(self._data[i:i + 3 * n:n])  # the high byte of each sample
-
-    def count_unlike(self, colour, rect=None, step=1):
-        """How many pixels of rect (left, top, right, bottom; the whole screen
-        by default), taken every step pixels each way, are not colour."""
-        left, top, right, bottom = rect or (0, 0, self.width, self.height)
-        return sum(1 for y in range(max(top, 0), min(bottom, self.height), step)
-                   for x in range(max(left, 0), min(right, self.width), step)
-                   if self.pixel(x, y) != tuple(colour))
-
-    def save_png(self, path, crop=None):
-        """crop: (left, top, right, bottom) in screen pixels."""
-        path = Path(path)
-        path.parent.mkdir(parents=True, exist_ok=True)
-        argv = ["convert", "ppm:-"]
-        if crop:
-            left, top, right, bottom = crop
-            left, top = max(left, 0), max(top, 0)
-            argv += ["-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage"]
-        subprocess.run(argv + [str(path)], input=self._ppm, check=True, timeout=30)
-        return path
-
-
-# --- the driver ----------------------------------------------------------------
-
-def _escape_field(text):
-    return (str(text).replace("\\", "\\\\").replace("\t", "\\t")
-            .replace("\n", "\\n").replace("\r", "\\r"))
-
-
-class _ServedDriver:
-    """hr2drive.exe serve: one command line in, one JSON line out."""
-
-    def __init__(self, env):
-        self.proc = subprocess.Popen(["wine", str(DRIVER), "serve"], env=env,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL)
-        self._buffer = b""
-        self._lock = threading.Lock()
-
-    def call(self, fields, timeout):
-        with self._lock:
-            line = "\t".join(_escape_field(f) for f in fields) + "\n"
-            try:
-                self.proc.stdin.write(line.encode("utf-8"))
-                self.proc.stdin.flush()
-            except BrokenPipeError:
-                raise HarnessError("the driver has ended") from None
-            return self._read_line(timeout, fields)
-
-    def _read_line(self, timeout, fields):
-        deadline = time.monotonic() + timeout
-        fd = self.proc.stdout.fileno()
-        while b"\n" not in self._buffer:
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([fd], [], [], max(left, 0))
-            if not ready:
-                raise HarnessError(f"the driver did not answer {fields[0]!r} in {timeout} s")
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                raise HarnessError("the driver has ended")
-            self._buffer += chunk
-        line, self._buffer = self._buffer.split(b"\n", 1)
-        return json.loads(line.decode("utf-8"))
-
-    def stop(self):
-        if self.proc.poll() is None:
-            try:
-                self.proc.stdin.write(b"quit\n")
-                self.proc.stdin.close()
-                self.proc.wait(5)
-            except (BrokenPipeError, subprocess.TimeoutExpired, OSError):
-                pass
-        _end_process(self.proc)
-        for stream in (self.proc.stdin, self.proc.stdout):
-            try:
-                stream.close()
-            except OSError:
-                pass
+# The harness's parts, each in a module of its own; test files reach every
+# public name here as harness.X.
+from e2e_common import (  # noqa: F401
+    ARTIFACTS_DIR, BUILD_DIR, COVER_CLASS, DRIVER, E2E_DIR, IDNO, IDOK, IDYES, LOCK_CLASS,
+    MAIN_CLASS, MSGBOX_CLASS, OPEN_TITLE, SCREEN_SIZE, SESSIONS_DIR, SKIP_EXIT_CODE, SOURCE_DIR,
+    TEMPLATE_PREFIX, WIN32_DIR, WIN64_DIR, HarnessError, _end_process, twips_to_px, wait_until)
+from e2e_driver import DriverCommands, _ServedDriver
+from e2e_prefix import (  # noqa: F401
+    _copy_prefix, _reg_edit, _wine_env, _windows_path, make_template_prefix)
+from e2e_screen import ScreenCapture, Screenshot  # noqa: F401
+from e2e_x import XInput, _start_x_server
 
 
 # --- the session -------------------------------------------------------------------
@@ -460,7 +192,7 @@ def _clean_stale_sessions():
         shutil.rmtree(entry, ignore_errors=True)
 
 
-class Session:
+class Session(DriverCommands, XInput, ScreenCapture):
     _counter = 0
 
     def __init__(self, name="session", exe="win64", dpi=None, two_monitors=False,
@@ -601,216 +333,6 @@ class Session:
         wait_until(lambda: self.window("main", visible=True), timeout, "FRMmain to show")
         return box
 
-    # the driver
-    def drive(self, cmd, *args, check=True, timeout=30):
-        answer = self._driver.call([cmd, *args], timeout)
-        if check and not answer.get("ok"):
-            raise HarnessError(f"driver {cmd} {' '.join(map(str, args))}: {answer.get('error')}")
-        return answer
-
-    def drive_fresh(self, cmd, *args, check=True, timeout=30):
-        run = subprocess.run(["wine", str(DRIVER), cmd, *map(str, args)], env=self.env,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
-        lines = run.stdout.decode("utf-8").strip().splitlines()
-        if not lines:
-            raise HarnessError(f"driver {cmd}: no answer (exit code {run.returncode})")
-        answer = json.loads(lines[-1])
-        if check and not answer.get("ok"):
-            raise HarnessError(f"driver {cmd}: {answer.get('error')}")
-        return answer
-
-    def spi_get(self):
-        # Wine caches the value per process: only a fresh process sees the
-        # program's changes.
-        return self.drive_fresh("spi_get")["value"]
-
-    def spi_set(self, value):
-        self.drive_fresh("spi_set", 1 if value else 0)
-
-    def listen(self, name="listener"):
-        """Starts hr2drive.exe's listener, a top-level window of its own that
-        logs each WM_QUERYENDSESSION and WM_ENDSESSION (with wParam and lParam)
-        it receives; returns the log's path. It ends with the session (or with
-        the Wine session: a log-off ends every process of the prefix)."""
-        log = self.dir / f"{name}.log"
-        proc = subprocess.Popen(["wine", str(DRIVER), "listen", _windows_path(log)],
-                                env=self.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL)
-        self._listeners.append(proc)
-        ready, _, _ = select.select([proc.stdout], [], [], 30)
-        if not ready or not proc.stdout.readline().startswith(b'{"ok":true'):
-            raise HarnessError("the listener did not start")
-        return log
-
-    def windows(self, all=False):
-        return self.drive("windows", *(["all"] if all else []))["windows"]
-
-    def window(self, target, visible=None):
-        """FRMmain ("main"), FRMlock ("lock"), the message box ("msgbox") or a
-        control of FRMmain; None when it does not exist or has not the asked
-        visibility."""
-        if target in ("main", "lock"):
-            answer = self.drive(target, check=False)
-            if not answer.get("ok"):
-                return None
-        elif target == "msgbox":
-            boxes = [w for w in self.windows() if w["class"] == MSGBOX_CLASS]
-            if not boxes:
-                return None
-            answer = boxes[0]
-        else:
-            answer = self.controls().get(target) if self.window("main") else None
-            if answer is None:
-                return None
-        if visible is not None and answer["visible"] != visible:
-            return None
-        return answer
-
-    def main(self):
-        return self.drive("main")
-
-    def controls(self):
-        answer = self.drive("controls")
-        result = {c["name"] or c["hwnd"]: c for c in answer["controls"]}
-        result["__main__"] = answer
-        return result
-
-    def control(self, name):
-        controls = self.controls()
-        if name not in controls:
-            raise HarnessError(f"FRMmain has no control {name}")
-        return controls[name]
-
-    def text(self, name):
-        return self.drive("gettext", name)["text"]
-
-    def set_text(self, name, text):
-        self.drive("settext", name, text)
-
-    def click(self, name, force=False):
-        """BM_CLICK, posted. Refused (a failure) for a disabled or hidden
-        control, which Wine's buttons would obey but no user can reach, unless
-        force=True. For what the mouse can reach, use mouse_click()."""
-        self.drive("click", name, *(["force"] if force else []))
-
-    def centre(self, name):
-        """The screen position of a control's centre, for mouse_click()."""
-        l, t, r, b = self.control(name)["rect"]
-        return (l + r) // 2, (t + b) // 2
-
-    def focus(self):
-        return self.drive("focus")["focus"]
-
-    def set_focus(self, name):
-        self.drive("setfocus", name)
-
-    def msgbox(self, timeout=10):
-        return self.drive("msgbox", int(timeout * 1000), timeout=timeout + 10)
-
-    def answer(self, button_id, timeout=10):
-        box = self.drive("answer", button_id, int(timeout * 1000), timeout=timeout + 10)
-        wait_until(lambda: not any(w["hwnd"] == box["hwnd"] for w in self.windows()),
-                   timeout, "the message box to close")
-
-    def children(self, target):
-        """Every descendant window of target (a handle such as "0x1234"), with
-        its id, class, text and rect."""
-        return self.drive("children", target)["children"]
-
-    def dialog(self, title, timeout=20):
-        """Waits for a visible dialog (class #32770) with this title."""
-        return wait_until(lambda: next((w for w in self.windows() if w["class"] == MSGBOX_CLASS
-                                        and w["title"] == title), None),
-                          timeout, f"the dialog {title!r}")
-
-    def _dialog_child(self, dialog, control_id, cls):
-        for child in self.children(dialog["hwnd"]):
-            if child["id"] == control_id and child["class"] == cls:
-                return child
-        raise HarnessError(f"{dialog['title']!r} has no {cls} {control_id}")
-
-    def choose_file(self, path, title=OPEN_TITLE, timeout=20):
-        """Answers the program's open-file chooser (already opened, by CMDbmp
-        say) as a person would: the file's Windows path into "File name:"
-        (a Linux path is turned into a Z: path), then Open."""
-        box = self.dialog(title, timeout)
-        name = path if re.match(r"^[A-Za-z]:", str(path)) else _windows_path(path)
-        self.drive("settext", self._dialog_child(box, 0x47C, "Edit")["hwnd"], name)
-        self.answer(IDOK, timeout)
-
-    def choose_colour(self, rgb, timeout=20):
-        """Answers the program's colour chooser (already opened, by CMDcolor
-        say): Define Custom Colors, the Red, Green and Blue boxes, then OK."""
-        box = self.dialog("Color", timeout)
-        self.drive("click", self._dialog_child(box, 0x2CF, "Button")["hwnd"])
-        wait_until(lambda: self._dialog_child(box, 0x2C2, "Edit")["visible"], 5,
-                   "the custom colour boxes to show")
-        for control_id, value in zip((0x2C2, 0x2C3, 0x2C4), rgb):
-            edit = self._dialog_child(box, control_id, "Edit")
-            self.drive("settext", edit["hwnd"], str(value))
-            wait_until(lambda: self.drive("gettext", edit["hwnd"])["text"] == str(value), 5,
-                       "the colour chooser to take the value")
-        self.answer(IDOK, timeout)
-
-    def monitors(self):
-        return self.drive("monitors")["monitors"]
-
-    def flush(self):
-        self.drive("flush")
-
-    # input
-    def xdotool(self, *args):
-        run = subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=self.display),
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-        if run.returncode != 0:
-            raise HarnessError(f"xdotool {' '.join(map(str, args))}: {run.stderr.decode().strip()}")
-        return run.stdout.decode()
-
-    def mouse_move(self, x, y):
-        self.xdotool("mousemove", int(x), int(y))
-
-    def mouse_click(self, x, y, button=1):
-        self.xdotool("mousemove", int(x), int(y), "click", button)
-
-    def point_at_desktop(self, x=None, y=None):
-        """Moves the pointer over Wine's desktop (by default its bottom right
-        corner), so that the X server gives it the keys."""
-        if x is None:
-            width, height = (1440, 480) if self.two_monitors else self.screen
-            x, y = width - 1, height - 1
-        self.mouse_move(x, y)
-
-    def key(self, *keys, delay_ms=60):
-        self.xdotool("key", "--delay", delay_ms, *keys)
-        time.sleep(0.15)
-
-    def type_text(self, text, delay_ms=40):
-        self.xdotool("type", "--delay", delay_ms, text)
-        time.sleep(0.15)
-
-    # screen
-    def screenshot(self, path=None):
-        try:
-            self.flush()
-        except HarnessError:
-            pass  # a hung or absent program: take the screen as it is
-        time.sleep(0.15)
-        run = subprocess.run(["import", "-display", self.display, "-window", "root", "ppm:-"],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
-        if run.returncode != 0:
-            raise HarnessError("import could not take a screenshot")
-        shot = Screenshot(run.stdout, self.display)
-        if path:
-            shot.save_png(path)
-        return shot
-
-    def pixel(self, x, y):
-        return self.screenshot().pixel(x, y)
-
-    def save_artifact(self, name, crop=None):
-        path = ARTIFACTS_DIR / (name if name.endswith(".png") else name + ".png")
-        return self.screenshot().save_png(path, crop=crop)
-
 
 # --- unittest -------------------------------------------------------------------
 
@@ -867,10 +389,24 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(session.stop)
         return session.start()
 
-    def _save_failure_screens(self):
+    @contextlib.contextmanager
+    def step(self, what):
+        """A failure in the block is this step's, with its screenshot; the
+        test goes on after the block and fails at its end."""
+        with self.subTest(what):
+            try:
+                yield
+            except unittest.SkipTest:
+                raise
+            except Exception:
+                self._save_failure_screens(what)
+                raise
+
+    def _save_failure_screens(self, step=None):
         sessions = [s for s in self._sessions + type(self)._class_sessions if s.display]
+        test = self.id() + ("-" + re.sub(r"[^A-Za-z0-9_.-]+", "_", step)[:60] if step else "")
         for i, session in enumerate(sessions):
-            name = self.id() + ("" if len(sessions) == 1 else f"-{session.name}-{i}")
+            name = test + ("" if len(sessions) == 1 else f"-{session.name}-{i}")
             try:
                 path = session.save_artifact(name)
                 print(f"\nscreenshot of the failure: {path}", file=sys.stderr)

@@ -81,19 +81,21 @@ class LockCase(harness.E2ETestCase):
         return main
 
     def unlock_attempt(self, s, keys=("alt+u",)):
-        """Presses Unlock; returns its message box, checked to be above the
-        cover, after closing it with OK."""
+        """Presses Unlock; returns its message box, closed with OK and then
+        checked to have shown above the cover (closed first, so that a failed
+        check leaves no box in the way of the next step)."""
         s.key(*keys)
         box = s.msgbox(10)
         order = z_order(s)
+        shot = s.screenshot()
+        s.answer(IDOK)
         self.assertLess(order.index(harness.MSGBOX_CLASS), order.index(harness.LOCK_CLASS), order)
         left, top, right, bottom = box["rect"]
         area = ((right - left) // 3) * ((bottom - top) // 3)
-        self.assertGreater(s.screenshot().count_unlike(BLACK, box["rect"], step=3), area // 2,
+        self.assertGreater(shot.count_unlike(BLACK, box["rect"], step=3), area // 2,
                            "the message box is hidden behind the cover")
         self.assertEqual(box["title"], "Holdrim2")
         self.assertEqual([(b["id"], b["text"]) for b in box["buttons"]], [(IDOK, "OK")])
-        s.answer(IDOK)
         return box
 
     def assert_wrong(self, s, box, text, typed):
@@ -140,34 +142,40 @@ class LockRoadTest(LockCase):
         s.save_artifact("locked-screen")
 
         self.bring_prompt(s)
-        c = s.controls()
-        self.assertEqual(height(c["__main__"]["rect"]), COLLAPSED_PX)
-        self.assertEqual(c["LBLpwd1"]["text"], "Enter Password:")
-        self.assertEqual({n: c[n]["visible"] for n in ("CMDunlocksys", "CMDlock", "TXTpwd2",
-                                                        "LBLpwd2")},
-                         {"CMDunlocksys": True, "CMDlock": False, "TXTpwd2": False,
-                          "LBLpwd2": False})
-        self.assertEqual({n: c[n]["enabled"] for n in ("CMDexit", "CMDtest", "CMDoptions",
-                                                        "CMDabout")},
-                         {"CMDexit": False, "CMDtest": False, "CMDoptions": False,
-                          "CMDabout": True})
-        s.save_artifact("locked-prompt")
+        with self.step("the prompt: Enter Password:, Unlock, and Exit, Test and Options off"):
+            c = s.controls()
+            self.assertEqual(height(c["__main__"]["rect"]), COLLAPSED_PX)
+            self.assertEqual(c["LBLpwd1"]["text"], "Enter Password:")
+            self.assertEqual({n: c[n]["visible"] for n in ("CMDunlocksys", "CMDlock", "TXTpwd2",
+                                                            "LBLpwd2")},
+                             {"CMDunlocksys": True, "CMDlock": False, "TXTpwd2": False,
+                              "LBLpwd2": False})
+            self.assertEqual({n: c[n]["enabled"] for n in ("CMDexit", "CMDtest", "CMDoptions",
+                                                            "CMDabout")},
+                             {"CMDexit": False, "CMDtest": False, "CMDoptions": False,
+                              "CMDabout": True})
+            s.save_artifact("locked-prompt")
 
-        # The focus is in TXTpwd1 already: a person just types.
-        s.type_text("open sesame")
-        box = self.unlock_attempt(s)
-        self.assert_wrong(s, box, INITIAL_MESSAGE, "open sesame")
-        type_into(s, "TXTpwd1", "")
-        self.assert_wrong(s, self.unlock_attempt(s), INITIAL_MESSAGE, "")
-        self.assertEqual(s.spi_get(), 1)
+        with self.step("a wrong password, typed at once into the prompt"):
+            # The focus is in TXTpwd1 already: a person just types.
+            s.type_text("open sesame")
+            box = self.unlock_attempt(s)
+            self.assert_wrong(s, box, INITIAL_MESSAGE, "open sesame")
+        with self.step("nothing typed is a wrong password too"):
+            type_into(s, "TXTpwd1", "")
+            self.assert_wrong(s, self.unlock_attempt(s), INITIAL_MESSAGE, "")
+            self.assertEqual(s.spi_get(), 1)
 
         type_into(s, "TXTpwd1", "Open Sesame")
         s.key("Tab")
         wait_until(lambda: s.focus() == "CMDunlocksys", 5, "Tab to reach Unlock")
         box = self.unlock_attempt(s, keys=("Return",))
-        self.assertEqual((box["text"], box["icon"]), (attempts_text(2), "information"),
-                         box["icon_scores"])
-        self.assert_unlocked(s, desktop)
+        # What follows needs the program unlocked.
+        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+        with self.step("the right password by Tab and Enter: 2 attempts, the desktop back"):
+            self.assertEqual((box["text"], box["icon"]), (attempts_text(2), "information"),
+                             box["icon_scores"])
+            self.assert_unlocked(s, desktop)
 
         # Unchecked without Ok or Apply: the box is read at each attempt.
         s.key("alt+o")
@@ -182,12 +190,15 @@ class LockRoadTest(LockCase):
         s.mouse_click(*centre(s.control("CMDlock")["rect"]))
         self.assert_locked_under_a_still_cursor(s)
         self.bring_prompt(s, 900, 700)
-        s.type_text("Open")
-        self.assert_wrong(s, self.unlock_attempt(s), BUILT_IN_MESSAGE, "Open")
+        with self.step("with CHKmessage cleared, a wrong password gets the built-in message"):
+            s.type_text("Open")
+            self.assert_wrong(s, self.unlock_attempt(s), BUILT_IN_MESSAGE, "Open")
         type_into(s, "TXTpwd1", "Open Sesame")
         box = self.unlock_attempt(s)
-        self.assertEqual((box["text"], box["icon"]), (attempts_text(3), "information"))
-        self.assert_unlocked(s, desktop)
+        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+        with self.step("the right password again: the count goes on to 3"):
+            self.assertEqual((box["text"], box["icon"]), (attempts_text(3), "information"))
+            self.assert_unlocked(s, desktop)
 
 
 class LockHoldsTest(LockCase):
@@ -218,23 +229,23 @@ class LockHoldsTest(LockCase):
 
         s.key("alt+l")
         self.assert_locked_under_a_still_cursor(s)
-        with self.subTest("close requests on the cover"):
+        with self.step("close requests on the cover"):
             self.send_close_requests(s)
             self.assert_still_locked(s, prompt_shown=False)
 
-        with self.subTest("Alt+F4 on the cover calls the prompt, as any key does"):
+        with self.step("Alt+F4 on the cover calls the prompt, as any key does"):
             s.key("alt+F4")
             self.send_close_requests(s)
             self.assert_still_locked(s, prompt_shown=True)
 
-        with self.subTest("Alt+F4 and close requests on the prompt"):
+        with self.step("Alt+F4 and close requests on the prompt"):
             main = self.bring_prompt(s)
             s.mouse_move(*centre(main["rect"]))
             s.key("alt+F4")
             self.send_close_requests(s)
             self.assert_still_locked(s, prompt_shown=True)
 
-        with self.subTest("clicks forged on what is disabled or hidden while locked"):
+        with self.step("clicks forged on what is disabled or hidden while locked"):
             # Another program can post BM_CLICK to any button; Exit, Options,
             # Test and Lock are out of a person's reach while locked.
             for name in ("CMDexit", "CMDoptions", "CMDtest", "CMDlock"):
@@ -242,11 +253,11 @@ class LockHoldsTest(LockCase):
             self.assert_still_locked(s, prompt_shown=True)
             self.assertEqual(height(s.main()["rect"]), COLLAPSED_PX)
 
-        with self.subTest("About stays usable and above the cover"):
+        with self.step("About stays usable and above the cover"):
             self.unlock_attempt(s, keys=("alt+a",))
             self.assertIsNotNone(s.window("lock", visible=True))
 
-        with self.subTest("the cover follows a change of resolution"):
+        with self.step("the cover follows a change of resolution"):
             for width, height_px in ((800, 600), harness.SCREEN_SIZE):
                 s.drive("resolution", width, height_px)
                 rect = [0, 0, width, height_px]
@@ -268,14 +279,14 @@ class LockHoldsTest(LockCase):
                 self.assertEqual(uncovered[:5], [], f"the desktop shows at {width}x{height_px}")
             self.assertEqual(s.spi_get(), 1)
 
-        with self.subTest("the right password first: the NO text with the stop icon"):
+        with self.step("the right password first: the NO text with the stop icon"):
             type_into(s, "TXTpwd1", "my secret")
             box = self.unlock_attempt(s)
             self.assertEqual((box["text"], box["icon"]), (NO_ATTEMPTS, "stop"),
                              box["icon_scores"])
             self.assert_unlocked(s, desktop)
 
-        with self.subTest("nothing typed is a wrong password"):
+        with self.step("nothing typed is a wrong password"):
             s.key("alt+l")
             self.assert_locked_under_a_still_cursor(s)
             self.bring_prompt(s)

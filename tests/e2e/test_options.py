@@ -55,9 +55,10 @@ class PanelTest(harness.E2ETestCase):
             s.key(keys)
         s.mouse_click(*disable_at)
         time.sleep(1.0)
-        self.assertTrue(only_main_shows(s), s.windows())
-        self.assertLessEqual(abs(height(s) - COLLAPSED), 1)
-        self.assertEqual(s.spi_get(), 0)
+        with self.step("folded, the lower band's keys and Disable's place do nothing"):
+            self.assertTrue(only_main_shows(s), s.windows())
+            self.assertLessEqual(abs(height(s) - COLLAPSED), 1)
+            self.assertEqual(s.spi_get(), 0)
 
         s.click("CMDoptions")
         wait_height(s, EXPANDED, "the panel to open")
@@ -84,32 +85,38 @@ class PanelTest(harness.E2ETestCase):
         wait_height(s, EXPANDED, "the panel to open")
         s.click("CMDcolor")
         s.choose_colour(PLUM)
-        self.assertEqual(swatch_colour(s), PLUM)
-        self.assertTrue(s.control("CMDapply")["enabled"])
+        with self.step("the chosen colour in PICcolor, and Apply on"):
+            self.assertEqual(swatch_colour(s), PLUM)
+            self.assertTrue(s.control("CMDapply")["enabled"])
 
         s.click("CMDcancel")
         wait_height(s, COLLAPSED, "Cancel to fold the panel")
-        self.assertFalse(s.control("CMDapply")["enabled"])
-        self.assertIsNone(s.window("lock"))
+        with self.step("Cancel turns Apply off and makes no lock screen"):
+            self.assertFalse(s.control("CMDapply")["enabled"])
+            self.assertIsNone(s.window("lock"))
         s.click("CMDoptions")
         wait_height(s, EXPANDED, "the panel to open again")
-        self.assertEqual(swatch_colour(s), BLACK, "PICcolor after Cancel")
+        with self.step("PICcolor black after Cancel"):
+            self.assertEqual(swatch_colour(s), BLACK, "PICcolor after Cancel")
 
         s.click("CMDok")
         wait_height(s, COLLAPSED, "Ok to fold the panel")
-        self.assertFalse(s.control("CMDapply")["enabled"])
-        self.assertFalse(s.window("lock")["visible"])
+        with self.step("Ok turns Apply off and makes the lock screen, hidden"):
+            self.assertFalse(s.control("CMDapply")["enabled"])
+            self.assertFalse(s.window("lock")["visible"])
         s.click("CMDoptions")
         wait_height(s, EXPANDED, "the panel to open once more")
-        self.assertEqual(swatch_colour(s), PLUM, "PICcolor after Ok")
+        with self.step("the remembered colour in PICcolor after Ok"):
+            self.assertEqual(swatch_colour(s), PLUM, "PICcolor after Ok")
         s.click("CMDoptions")
         wait_height(s, COLLAPSED, "the panel to fold")
 
         s.click("CMDlock")
         wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        shot = s.screenshot()
-        for x, y in ((5, 5), (1018, 5), (5, 762), (1018, 762), (200, 600)):
-            self.assertEqual(shot.pixel(x, y), PLUM, f"lock screen at {x},{y}")
+        with self.step("the lock screen in the remembered colour"):
+            shot = s.screenshot()
+            for x, y in ((5, 5), (1018, 5), (5, 762), (1018, 762), (200, 600)):
+                self.assertEqual(shot.pixel(x, y), PLUM, f"lock screen at {x},{y}")
 
 
 if __name__ == "__main__":

@@ -146,45 +146,49 @@ class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
         s = self.session()
         start_expanded(s)
         choose_colour(s, NAVY)
-        swatch = s.control("PICcolor")["rect"]
-        self.assertEqual(s.pixel((swatch[0] + swatch[2]) // 2, (swatch[1] + swatch[3]) // 2),
-                         NAVY, "PICcolor after choosing")
+        with self.step("PICcolor shows the chosen colour"):
+            swatch = s.control("PICcolor")["rect"]
+            self.assertEqual(s.pixel((swatch[0] + swatch[2]) // 2,
+                                     (swatch[1] + swatch[3]) // 2),
+                             NAVY, "PICcolor after choosing")
         choose_file(s, GOOD / "bmp24.bmp")
-        self.assertIsNone(s.window("lock"), "FRMlock made before Apply")
-        self.assertEqual(s.spi_get(), 0)
+        with self.step("choosing makes no lock screen before Apply"):
+            self.assertIsNone(s.window("lock"), "FRMlock made before Apply")
+            self.assertEqual(s.spi_get(), 0)
 
         apply_without_message(s)
-        # Apply made the lock screen, hidden, and with it switched the key
-        # suppression on.
-        hidden = s.window("lock")
-        self.assertIsNotNone(hidden, "Apply made no FRMlock")
-        self.assertFalse(hidden["visible"])
-        self.assertEqual(s.spi_get(), 1)
-        self.assertIsNotNone(s.window("main", visible=True))
+        with self.step("Apply makes the lock screen, hidden, and suppresses the keys"):
+            hidden = s.window("lock")
+            self.assertIsNotNone(hidden, "Apply made no FRMlock")
+            self.assertFalse(hidden["visible"])
+            self.assertEqual(s.spi_get(), 1)
+            self.assertIsNotNone(s.window("main", visible=True))
 
         w, h, quadrants = expected_pictures()["bmp24.bmp"]
         locked = lock(s)
-        self.assertEqual(rect_of(locked), (0, 0, SCREEN_W, SCREEN_H))
-        self.assert_centred(locked["PIClock"], w, h)
-        shot = s.screenshot()
-        s.save_artifact("lock-navy-bmp24")
-        self.assert_picture_shown(shot, locked["PIClock"], quadrants, 4, NAVY)
-        self.assert_cover(s, shot, NAVY)
+        with self.step("the lock screen: the picture centred on the colour"):
+            self.assertEqual(rect_of(locked), (0, 0, SCREEN_W, SCREEN_H))
+            self.assert_centred(locked["PIClock"], w, h)
+            shot = s.screenshot()
+            s.save_artifact("lock-navy-bmp24")
+            self.assert_picture_shown(shot, locked["PIClock"], quadrants, 4, NAVY)
+            self.assert_cover(s, shot, NAVY)
 
         unlock(s)
-        self.assertEqual(s.spi_get(), 0)
-        # The next lock screen is a new one: black, no picture.
+        with self.step("unlocking ends the key suppression"):
+            self.assertEqual(s.spi_get(), 0)
         locked = lock(s)
-        shot = s.screenshot()
-        main = main_rect_if_shown(s)
-        for y in range(0, SCREEN_H, 8):
-            for x in range(0, SCREEN_W, 8):
-                if not inside(x, y, main):
-                    self.assertEqual(shot.pixel(x, y), BLACK, f"pixel {x},{y} after unlock")
-        left, top, pw, ph = rect_of(locked["PIClock"])
-        for y in range(top, top + ph):
-            for x in range(left, left + pw):
-                self.assertEqual(shot.pixel(x, y), BLACK, f"PIClock pixel {x},{y}")
+        with self.step("the next lock screen is a new one: black, no picture"):
+            shot = s.screenshot()
+            main = main_rect_if_shown(s)
+            for y in range(0, SCREEN_H, 8):
+                for x in range(0, SCREEN_W, 8):
+                    if not inside(x, y, main):
+                        self.assertEqual(shot.pixel(x, y), BLACK, f"pixel {x},{y} after unlock")
+            left, top, pw, ph = rect_of(locked["PIClock"])
+            for y in range(top, top + ph):
+                for x in range(left, left + pw):
+                    self.assertEqual(shot.pixel(x, y), BLACK, f"PIClock pixel {x},{y}")
         unlock(s)
 
     def test_picture_larger_than_the_screen_overhangs_equally(self):
@@ -220,7 +224,7 @@ class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
         start_expanded(s)
         choose_colour(s, NAVY)
         for name, (w, h, quadrants) in expected_pictures().items():
-            with self.subTest(picture=name):
+            with self.step(f"the picture {name}"):
                 if s.window("lock", visible=True):
                     unlock(s)  # a failed check left it locked
                 if abs(height(s) - round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))) > 1:
@@ -254,7 +258,7 @@ class BrokenPictureTest(LockScreenChecks, harness.E2ETestCase):
         candidates = [(p.name, p) for p in sorted(BROKEN.iterdir())]
         candidates += [("missing", gone), ("directory", folder)]
         for name, path in candidates:
-            with self.subTest(file=name):
+            with self.step(f"the unloadable file {name}"):
                 if name in ("missing", "directory"):
                     shutil.copy(GOOD / "bmp24.bmp", path)
                 choose_file(s, path)
@@ -276,14 +280,14 @@ class BrokenPictureTest(LockScreenChecks, harness.E2ETestCase):
                 self.assertIsNone(s.window("msgbox"), "a second message")
                 self.assertTrue(s.alive())
 
-        # The good picture stayed, and the last colour came through.
         locked = lock(s)
-        w, h, quadrants = expected_pictures()["bmp24.bmp"]
-        self.assert_centred(locked["PIClock"], w, h)
-        shot = s.screenshot()
-        s.save_artifact("lock-after-broken-files")
-        self.assert_picture_shown(shot, locked["PIClock"], quadrants, 4, PLUM)
-        self.assert_cover(s, shot, PLUM)
+        with self.step("the good picture stayed, and the last colour came through"):
+            w, h, quadrants = expected_pictures()["bmp24.bmp"]
+            self.assert_centred(locked["PIClock"], w, h)
+            shot = s.screenshot()
+            s.save_artifact("lock-after-broken-files")
+            self.assert_picture_shown(shot, locked["PIClock"], quadrants, 4, PLUM)
+            self.assert_cover(s, shot, PLUM)
         unlock(s)
 
 if __name__ == "__main__":

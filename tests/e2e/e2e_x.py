@@ -1,0 +1,71 @@
+"""X servers and input for the end-to-end sessions: an Xvfb or Xephyr that picks
+its own display, and xdotool's mouse and keys on a session's display."""
+
+import os
+import select
+import subprocess
+import time
+
+from e2e_common import HarnessError, _end_process
+
+
+def _start_x_server(argv, env=None):
+    """Starts an X server that picks a free display itself (-displayfd)."""
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(argv + ["-displayfd", str(write_fd)], pass_fds=(write_fd,),
+                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + 20
+    try:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([read_fd], [], [], max(left, 0))
+            if not ready:
+                raise HarnessError(f"{argv[0]} did not report its display in 20 s")
+            chunk = os.read(read_fd, 64)
+            if not chunk:
+                raise HarnessError(f"{argv[0]} ended before it reported its display")
+            number += chunk
+    except BaseException:
+        _end_process(proc)
+        raise
+    finally:
+        os.close(read_fd)
+    return proc, ":" + number.decode().strip()
+
+
+
+class XInput:
+    """A session's mouse and keyboard (xdotool on self.display). Needs
+    self.display, self.screen and self.two_monitors."""
+
+    def xdotool(self, *args):
+        run = subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=self.display),
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if run.returncode != 0:
+            raise HarnessError(f"xdotool {' '.join(map(str, args))}: {run.stderr.decode().strip()}")
+        return run.stdout.decode()
+
+    def mouse_move(self, x, y):
+        self.xdotool("mousemove", int(x), int(y))
+
+    def mouse_click(self, x, y, button=1):
+        self.xdotool("mousemove", int(x), int(y), "click", button)
+
+    def point_at_desktop(self, x=None, y=None):
+        """Moves the pointer over Wine's desktop (by default its bottom right
+        corner), so that the X server gives it the keys."""
+        if x is None:
+            width, height = (1440, 480) if self.two_monitors else self.screen
+            x, y = width - 1, height - 1
+        self.mouse_move(x, y)
+
+    def key(self, *keys, delay_ms=60):
+        self.xdotool("key", "--delay", delay_ms, *keys)
+        time.sleep(0.15)
+
+    def type_text(self, text, delay_ms=40):
+        self.xdotool("type", "--delay", delay_ms, text)
+        time.sleep(0.15)
