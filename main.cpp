@@ -7,6 +7,8 @@
 #include <objbase.h>
 
 #include "logic/main_form.h"
+#include "services/desktop_watch.h"
+#include "services/fail_closed.h"
 #include "services/win_system.h"
 #include "windows/chooser.h"
 #include "windows/lock_window.h"
@@ -30,6 +32,7 @@ void declare_dpi_aware() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  holdrim::win::install_fault_handlers();
   declare_dpi_aware();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
@@ -44,6 +47,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   holdrim::MainForm form(window, timer, chooser, system, lock_factory);
 
   window.set_events(&form);
+  window.set_session_events(&form);
+  holdrim::win::DesktopWatch desktop_watch(form);
   window.set_timer_handler([&timer](UINT_PTR id) { timer.on_timer(id); });
   timer.set_events(&form);
 

@@ -19,13 +19,15 @@ MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& s
       chooser_(chooser),
       system_(system),
       keys_(system),
-      lock_(lock_factory, keys_, window, system) {}
+      lock_(lock_factory, keys_, window, system),
+      guard_(system) {}
 
 void MainForm::say(std::string_view message, int style) {
   system_.message_box(message, style, kAppTitle);
 }
 
 void MainForm::end_program() {
+  guard_.release();
   // Ctrl+Alt+Del must work again once the program is gone. Closing the lock
   // screen switches the suppression off; without one, undo the last Disable.
   if (lock_.exists()) {
@@ -123,6 +125,16 @@ void MainForm::on_change(Control c) {
 
 void MainForm::on_tick() { on_tmrend_tick(); }
 
+// ---- The session ----
+
+// The end of the session itself, not the request: a log-off that another
+// program refused leaves everything as it was, locked or not.
+void MainForm::on_end_session(bool ending) {
+  if (ending) end_program();
+}
+
+void MainForm::on_desktop_switch() { guard_.check_desktop(); }
+
 // ---- Password setting ----
 
 bool MainForm::passwords_match() {
@@ -177,6 +189,7 @@ void MainForm::on_cmdlock_click() {
   // while locked.
   window_.set_always_on_top(true);
   lock_.show();
+  guard_.on_lock_shown();
   window_.hide();
 }
 
@@ -197,6 +210,7 @@ void MainForm::on_cmdunlocksys_click() {
   } else {
     say(text::kNoAttempts, style::kStop);
   }
+  guard_.on_unlock();
   keys_.off();
   lock_.close();                     // switches the suppression off once more
   window_.set_always_on_top(false);  // an ordinary window again
@@ -313,18 +327,23 @@ void MainForm::on_slider1_moved() {
 }
 
 void MainForm::on_tmrend_tick() {
+  // TMRend runs all the time the lock screen is shown: the once-a-second look
+  // at the input desktop rides on it.
+  guard_.check_desktop();
   if (state_.countdown == 0) return;
   if (state_.countdown == 1) {
     // The action is read now, not when the countdown was armed. With neither
     // selected the countdown waits at 1 and asks again on the next tick.
+    // A request disarms the countdown, so that a refused one is not asked
+    // again every second.
     if (window_.checked(Control::OPTlogoff)) {
+      state_.countdown = 0;
       system_.log_off();
-      end_program();
       return;
     }
     if (window_.checked(Control::OPTreboot)) {
+      state_.countdown = 0;
       system_.reboot();
-      end_program();
       return;
     }
     return;
@@ -339,7 +358,6 @@ void MainForm::on_cmdlogoff_click() {
                           text::kConfirmLogoffTitle) != kAnswerYes)
     return;
   system_.log_off();
-  end_program();
 }
 
 void MainForm::on_cmdreboot_click() {
@@ -347,11 +365,17 @@ void MainForm::on_cmdreboot_click() {
                           text::kConfirmRebootTitle) != kAnswerYes)
     return;
   system_.reboot();
-  end_program();
 }
 
-void MainForm::on_cmdd_click() { keys_.on(); }
-void MainForm::on_cmde_click() { keys_.off(); }
+void MainForm::on_cmdd_click() {
+  keys_.on();
+  guard_.on_disable();
+}
+
+void MainForm::on_cmde_click() {
+  keys_.off();
+  guard_.on_enable();
+}
 void MainForm::on_cmdexit_click() { end_program(); }
 void MainForm::on_cmdabout_click() { say(text::kAbout, style::kOk); }
 

@@ -3,12 +3,17 @@
 #pragma once
 
 #include "logic/ui.h"
+#include "services/key_hook.h"
 
 namespace holdrim::win {
 
 class WinSystem final : public System {
  public:
   void set_key_suppression(bool on) override;
+  void set_task_keys_held(bool on) override;
+  void set_lock_shown(bool shown) override;
+  bool lock_workstation() override;
+  bool default_desktop_has_input() const override;
   void log_off() override;
   void reboot() override;
   int message_box(std::string_view text, int style, std::string_view title) override;
@@ -16,6 +21,9 @@ class WinSystem final : public System {
   Size screen_size() const override;
   Point cursor_position() const override;
   void end_now() override;
+
+ private:
+  KeyHook key_hook_;
 };
 
 }  // namespace holdrim::win
