@@ -456,8 +456,11 @@ def _clean_stale_sessions():
             owner = int((entry / "owner").read_text())
         except (OSError, ValueError):
             owner = None
-            if time.time() - entry.stat().st_mtime < 3600:
-                continue  # just being made
+            try:
+                if time.time() - entry.stat().st_mtime < 3600:
+                    continue  # just being made
+            except OSError:
+                continue  # removed meanwhile by the session that ended
         if owner is not None and _pid_alive(owner):
             continue
         try:
