@@ -27,8 +27,8 @@ bool KeyFilter::alt() const { return down_[vk::kLeftMenu] || down_[vk::kRightMen
 bool KeyFilter::ctrl() const { return down_[vk::kLeftControl] || down_[vk::kRightControl]; }
 bool KeyFilter::win() const { return down_[vk::kLeftWin] || down_[vk::kRightWin]; }
 
-void KeyFilter::reset() {
-  down_.reset();
+void KeyFilter::reset(const std::bitset<256>& down) {
+  down_ = down;
   held_.reset();
 }
 

@@ -37,8 +37,10 @@ class KeyFilter {
   // true: the event is held back. Every event must be passed in, held or not,
   // so that the modifiers stay right.
   bool hold(KeyEvent e);
-  // Starts again with nothing held down (the hook was installed anew).
-  void reset();
+  // Starts again (the hook was installed anew) with the given keys down, as
+  // the keyboard's state says when the hook comes: Alt held through the
+  // click or access key that locks still makes Alt+Tab.
+  void reset(const std::bitset<256>& down = {});
 
  private:
   bool alt() const;

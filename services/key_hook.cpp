@@ -1,6 +1,7 @@
 #include "services/key_hook.h"
 
 #include <atomic>
+#include <bitset>
 
 #include "logic/key_filter.h"
 
@@ -29,7 +30,11 @@ DWORD WINAPI hook_thread(void* ready) {
   MSG msg;
   // The thread's message queue, before anyone posts to it.
   PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-  g_filter.reset();
+  std::bitset<256> down;
+  for (int key :
+       {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN})
+    if (GetAsyncKeyState(key) & 0x8000) down.set(static_cast<std::size_t>(key));
+  g_filter.reset(down);
   HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, hook_proc, GetModuleHandleW(nullptr), 0);
   g_hook.store(hook);
   SetEvent(static_cast<HANDLE>(ready));

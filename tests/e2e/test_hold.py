@@ -106,6 +106,20 @@ class TaskKeysTest(HoldCase):
         wait_until(lambda: s.spi_get() == 0, 10, "the suppression off after Enable")
         self.assert_keys(log, HELD, True, "after Enable")
 
+        # Locked by its access key with Alt still held: the Tab that follows
+        # is still Alt+Tab to the hook, which came after Alt went down.
+        mark = len(log.lines())
+        s.xdotool("keydown", "alt")
+        s.key("l")
+        wait_until(lambda: s.window("lock", visible=True), 10, "Alt+L to lock")
+        s.key("Tab")
+        s.xdotool("keyup", "alt")
+        s.key("shift")
+        new = wait_until(lambda: (lambda n: n if SHIFT_UP in n else None)(log.lines()[mark:]),
+                         10, "the marker after Alt+L, Tab")
+        self.assertIn("down 0x4c", new, "Alt+L did not reach the hook")
+        self.assertNotIn("down 0x09", new, "Alt+Tab reached the hook with Alt held through Lock")
+
 
 class RefusedLogoffTest(HoldCase):
     def test_a_refused_logoff_leaves_the_program_and_its_lock_as_they_were(self):

@@ -127,13 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"codes_out_of_range_pass", {dn(-1, false), dn(300, false), up(300, false)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FilterReset, ForgetsTheKeysItSawDown) {
+TEST(FilterReset, TakesTheKeysDownFromTheKeyboardsState) {
   KeyFilter filter;
   filter.hold({vk::kLeftMenu, true});
   filter.hold({vk::kLeftWin, true});
   filter.reset();
   EXPECT_FALSE(filter.hold({vk::kTab, true}));
   EXPECT_FALSE(filter.hold({kD, true}));
+
+  // Alt still down from the access key that locked.
+  std::bitset<256> down;
+  down.set(vk::kLeftMenu);
+  filter.reset(down);
+  EXPECT_TRUE(filter.hold({vk::kTab, true}));
+  EXPECT_TRUE(filter.hold({vk::kTab, false}));
+  EXPECT_FALSE(filter.hold({vk::kLeftMenu, false}));  // its down passed before the hook
+  EXPECT_FALSE(filter.hold({vk::kTab, true}));
 }
 
 // ---- When the keys are held back ----
