@@ -128,9 +128,14 @@ void MainForm::on_tick() { on_tmrend_tick(); }
 // ---- The session ----
 
 // The end of the session itself, not the request: a log-off that another
-// program refused leaves everything as it was, locked or not.
+// program refused leaves everything as it was, locked or not. While locked
+// the system must confirm the end, or a message sent by any program would
+// open the lock; if the session really ends unconfirmed, the system ends the
+// program with it anyway.
 void MainForm::on_end_session(bool ending) {
-  if (ending) end_program();
+  if (!ending) return;
+  if (guard_.lock_shown() && !system_.session_ending()) return;
+  end_program();
 }
 
 void MainForm::on_desktop_switch() { guard_.check_desktop(); }

@@ -213,6 +213,9 @@ class System {
   // refuse.
   virtual void log_off() = 0;
   virtual void reboot() = 0;
+  // true while the system is ending the session. The end-session message
+  // alone proves nothing: any program can send it.
+  virtual bool session_ending() const = 0;
   // Modal, owned by the active window. Returns the answer (6 is Yes).
   virtual int message_box(std::string_view text, int style, std::string_view title) = 0;
   // The whole argument text after the program name; empty when none.

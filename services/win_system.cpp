@@ -60,6 +60,8 @@ bool WinSystem::default_desktop_has_input() const {
 
 void WinSystem::log_off() { ExitWindowsEx(EWX_LOGOFF, 0); }
 
+bool WinSystem::session_ending() const { return GetSystemMetrics(SM_SHUTTINGDOWN) != 0; }
+
 void WinSystem::reboot() {
   enable_shutdown_privilege();
   ExitWindowsEx(EWX_SHUTDOWN | EWX_REBOOT, 0);

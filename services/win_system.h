@@ -16,6 +16,7 @@ class WinSystem final : public System {
   bool default_desktop_has_input() const override;
   void log_off() override;
   void reboot() override;
+  bool session_ending() const override;
   int message_box(std::string_view text, int style, std::string_view title) override;
   std::string command_line() const override;
   Size screen_size() const override;

@@ -1,7 +1,8 @@
 """The lock holding beyond the cover, as far as Wine can show it: the
 task-switching keys held back from another program's low-level keyboard hook
 while locked and between Disable and Enable, and let through otherwise; a
-refused log-off leaving the program, and its lock, as they were; a fault while
+refused log-off (or an end-session message sent by another program) leaving
+the program, and its lock, as they were; a fault while
 locked ending with the suppression off and a call of the system's own lock,
 an unlocked fault without one.
 
@@ -159,6 +160,16 @@ class RefusedLogoffTest(HoldCase):
         self.assertIsNotNone(lock, "the cover went")
         self.assertTrue(lock["topmost"])
         self.assertEqual(s.spi_get(), 1)
+
+        # An end-session message from another program, with no session
+        # ending, opens nothing either.
+        for target in ("main", "lock"):
+            s.drive("endsession", target, check=False)
+        time.sleep(1.0)
+        self.assertTrue(s.alive(), "a sent WM_ENDSESSION ended the locked program")
+        self.assertIsNotNone(s.window("lock", visible=True), "the cover went")
+        self.assertEqual(s.spi_get(), 1)
+
         self.unlock(s)
         self.assertTrue(s.alive())
         self.assertEqual(s.spi_get(), 0)

@@ -132,6 +132,25 @@ TEST_F(Countdown, DueWhileLockedRequestsAndStaysLockedUntilTheSessionEnds) {
   EXPECT_FALSE(w.lock_shown);
 }
 
+// Any program can send the end-session message: while locked it counts only
+// when the system says the session is ending.
+TEST_F(Countdown, AnEndSessionTheSystemDoesNotConfirmLeavesTheLockAsItIs) {
+  arm(Control::OPTlogoff, 1, Control::CMDok);
+  lock();
+  ticks(60);
+  w.ending_session = false;
+  w.take();
+  form.on_end_session(true);
+  EXPECT_EQ(w.take(), Log{});
+  EXPECT_TRUE(w.lock()->shown);
+  EXPECT_TRUE(w.task_keys_held);
+  EXPECT_TRUE(w.keys_suppressed);
+  unlock();
+  // Unlocked there is nothing to open: the message ends the program.
+  form.on_end_session(true);
+  EXPECT_TRUE(w.ended);
+}
+
 TEST_F(Countdown, AfterARefusedRequestWhileLockedThePasswordStillUnlocks) {
   arm(Control::OPTreboot, 1, Control::CMDapply);
   lock();

@@ -215,7 +215,9 @@ class FakeWorld final : public MainWindow,
     return lock_workstation_works;
   }
   bool default_desktop_has_input() const override { return default_desktop_input; }
+  bool ending_session = true;  // what the system says at an end-session message
   void log_off() override { record("log_off"); }
+  bool session_ending() const override { return ending_session; }
   void reboot() override { record("reboot"); }
   int message_box(std::string_view text, int style, std::string_view title) override {
     record("msgbox " + std::to_string(style) + " " + std::string(title) + " | " +

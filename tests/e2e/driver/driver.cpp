@@ -48,6 +48,8 @@
 //   dpi                         the system DPI and the screen size
 //   resolution WIDTH HEIGHT     ChangeDisplaySettingsEx (in Wine's virtual
 //                               desktop: the desktop takes that size)
+//   endsession TARGET           WM_ENDSESSION with TRUE, sent as a hostile
+//                               program would, with no session ending
 //   fault                       a thread started in the program's process (the
 //                               one of FRMmain) at an address that holds no
 //                               code, so that the process faults
@@ -524,6 +526,11 @@ void run(const std::vector<std::string>& args, Json& j) {
     AttachThreadInput(own_thread, target_thread, FALSE);
   } else if (cmd == "close") {
     PostMessageW(resolve(arg(args, 1)), WM_CLOSE, 0, 0);
+  } else if (cmd == "endsession") {
+    DWORD_PTR ignored;
+    if (!SendMessageTimeoutW(resolve(arg(args, 1)), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG,
+                             kSendTimeoutMs, &ignored))
+      fail("WM_ENDSESSION timed out");
   } else if (cmd == "fault") {
     const DWORD pid = pid_of(resolve("main"));
     HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
