@@ -7,6 +7,8 @@
 #include <objbase.h>
 
 #include "logic/main_form.h"
+#include "services/desktop_watch.h"
+#include "services/fail_closed.h"
 #include "services/single_copy.h"
 #include "services/win_system.h"
 #include "windows/common_dialogs.h"
@@ -36,6 +38,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
     return 0;  // another copy runs
   }
+  holdrim::win::install_fault_handlers();
   holdrim::win::TimerFilter timer_filter;
   declare_dpi_aware();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
@@ -58,6 +61,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   holdrim::MainForm form(window, timer, chooser, system, lock_factory);
 
   window.set_events(&form);
+  window.set_session_events(&form);
+  holdrim::win::DesktopWatch desktop_watch(form);
   window.set_timer_handler([&timer](UINT_PTR id) { timer.on_timer(id); });
   timer.set_events(&form);
 

@@ -20,13 +20,15 @@ MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& s
       chooser_(chooser),
       system_(system),
       keys_(system),
-      lock_(lock_factory, keys_, window, system) {}
+      lock_(lock_factory, keys_, window, system),
+      guard_(system) {}
 
 void MainForm::say(std::string_view message, int style) {
   system_.message_box(message, style, kAppTitle);
 }
 
 void MainForm::end_program() {
+  guard_.release();
   // Ctrl+Alt+Del must work again once the program is gone. Closing the lock
   // screen switches the suppression off; without one, undo the last Disable.
   if (lock_.exists()) {
@@ -140,6 +142,21 @@ void MainForm::on_quit() {
   end_program();
 }
 
+// ---- The session ----
+
+// The end of the session itself, not the request: a log-off that another
+// program refused leaves everything as it was, locked or not. While locked
+// the system must confirm the end, or a message sent by any program would
+// open the lock; if the session really ends unconfirmed, the system ends the
+// program with it anyway.
+void MainForm::on_end_session(bool ending) {
+  if (!ending) return;
+  if (guard_.lock_shown() && !system_.session_ending()) return;
+  end_program();
+}
+
+void MainForm::on_desktop_switch() { guard_.check_desktop(); }
+
 // ---- Password setting ----
 
 bool MainForm::passwords_match() {
@@ -205,6 +222,7 @@ void MainForm::on_cmdlock_click() {
   window_.set_always_on_top(true);
   locked_ = true;
   lock_.show();
+  guard_.on_lock_shown();
   window_.hide();
 }
 
@@ -228,6 +246,7 @@ void MainForm::on_cmdunlocksys_click() {
   } else {
     say(text::kNoAttempts, style::kStop);
   }
+  guard_.on_unlock();
   keys_.off();
   locked_ = false;
   lock_.close();                     // switches the suppression off once more
@@ -347,18 +366,23 @@ void MainForm::on_slider1_moved() {
 
 void MainForm::on_tmrend_tick() {
   lock_.on_tick();  // while locked: other programs' windows back beneath the cover
+  // TMRend runs all the time the lock screen is shown: the once-a-second look
+  // at the input desktop rides on it.
+  guard_.check_desktop();
   if (state_.countdown == 0) return;
   if (state_.countdown == 1) {
     // The action is read now, not when the countdown was armed. With neither
     // selected the countdown waits at 1 and asks again on the next tick.
+    // A request disarms the countdown, so that a refused one is not asked
+    // again every second.
     if (window_.checked(Control::OPTlogoff)) {
+      state_.countdown = 0;
       system_.log_off();
-      end_program();
       return;
     }
     if (window_.checked(Control::OPTreboot)) {
+      state_.countdown = 0;
       system_.reboot();
-      end_program();
       return;
     }
     return;
@@ -373,7 +397,6 @@ void MainForm::on_cmdlogoff_click() {
                           text::kConfirmLogoffTitle) != kAnswerYes)
     return;
   system_.log_off();
-  end_program();
 }
 
 void MainForm::on_cmdreboot_click() {
@@ -381,11 +404,17 @@ void MainForm::on_cmdreboot_click() {
                           text::kConfirmRebootTitle) != kAnswerYes)
     return;
   system_.reboot();
-  end_program();
 }
 
-void MainForm::on_cmdd_click() { keys_.on(); }
-void MainForm::on_cmde_click() { keys_.off(); }
+void MainForm::on_cmdd_click() {
+  keys_.on();
+  guard_.on_disable();
+}
+
+void MainForm::on_cmde_click() {
+  keys_.off();
+  guard_.on_enable();
+}
 void MainForm::on_cmdexit_click() { end_program(); }
 void MainForm::on_cmdabout_click() { say(text::kAbout, style::kOk); }
 

@@ -5,12 +5,13 @@
 
 #include "app_state.h"
 #include "key_suppression.h"
+#include "lock_guard.h"
 #include "lock_screen_host.h"
 #include "ui.h"
 
 namespace holdrim {
 
-class MainForm final : public MainWindowEvents, public TimerEvents {
+class MainForm final : public MainWindowEvents, public TimerEvents, public SystemEvents {
  public:
   MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& system,
            LockScreenFactory& lock_factory);
@@ -28,9 +29,12 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   void on_tick() override;  // TMRend
   // A WM_QUIT reached the message loop.
   void on_quit();
+  void on_end_session(bool ending) override;
+  void on_desktop_switch() override;
 
   const AppState& state() const { return state_; }
   const LockScreenHost& lock_screen() const { return lock_; }
+  const LockGuard& guard() const { return guard_; }
 
  private:
   // The checks Test and Set share: true when both boxes hold the same
@@ -40,8 +44,8 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   void store_checked_message();
   void apply_picture();
   void apply_color();
-  // Leaves the program without leaving Ctrl+Alt+Del switched off. Every
-  // end the program makes itself passes here.
+  // Leaves the program without leaving Ctrl+Alt+Del switched off or a key
+  // held back. Every end the program makes itself passes here.
   void end_program();
   void say(std::string_view message, int style);
 
@@ -83,6 +87,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents {
   System& system_;
   KeySuppression keys_;
   LockScreenHost lock_;
+  LockGuard guard_;
   AppState state_;
   bool locked_ = false;  // from Lock to the matching Unlock
   bool set_enabled_before_lock_ = false;  // CMDset's state when Lock took it away

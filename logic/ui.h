@@ -188,8 +188,25 @@ class System {
   virtual ~System() = default;
   // Ctrl+Alt+Del suppression through the screen-saver-running parameter.
   virtual void set_key_suppression(bool on) = 0;
+  // The low-level keyboard hook that holds the task-switching keys back
+  // (Alt+Tab, the Windows keys...). A no-op where it cannot be installed.
+  virtual void set_task_keys_held(bool on) = 0;
+  // Whether the lock screen is shown: a fault while it is shown ends in the
+  // system's own lock. Kept where a broken process can still read it.
+  virtual void set_lock_shown(bool shown) = 0;
+  // The system's own lock of the workstation. false: it did not lock.
+  virtual bool lock_workstation() = 0;
+  // false while another desktop than the user's default one takes the input
+  // (the secure desktop of Ctrl+Alt+Del, say).
+  virtual bool default_desktop_has_input() const = 0;
+  // Ask for the end of the session; the program goes on until the session
+  // really ends (SystemEvents::on_end_session), which another program may
+  // refuse.
   virtual void log_off() = 0;
   virtual void reboot() = 0;
+  // true while the system is ending the session. The end-session message
+  // alone proves nothing: any program can send it.
+  virtual bool session_ending() const = 0;
   // Modal, owned by the active window. Returns the answer (6 is Yes).
   virtual int message_box(std::string_view text, int style, std::string_view title) = 0;
   // The whole argument text after the program name; empty when none.
@@ -199,6 +216,17 @@ class System {
   // Ends the process. Fakes record the call and return; callers return
   // straight after it.
   virtual void end_now() = 0;
+};
+
+// Events of the session, delivered by the window and service layers.
+class SystemEvents {
+ public:
+  virtual ~SystemEvents() = default;
+  // The session's end was decided: ending is true when it really ends now,
+  // false when it was cancelled (someone refused).
+  virtual void on_end_session(bool ending) = 0;
+  // The input desktop may have changed.
+  virtual void on_desktop_switch() = 0;
 };
 
 }  // namespace holdrim

@@ -6,6 +6,7 @@
 
 #include "logic/command_line.h"
 #include "logic/geometry.h"
+#include "services/fail_closed.h"
 #include "win32/modal_owner.h"
 #include "win32/screen_dpi.h"
 #include "win32/utf.h"
@@ -58,11 +59,35 @@ void WinSystem::set_key_suppression(bool on) {
   if (!SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, on ? static_cast<UINT>(-1) : 0, &previous,
                              0))
     debug_log_failure("SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING)");
+  note_suppression(on);
+}
+
+void WinSystem::set_task_keys_held(bool on) { key_hook_.set(on); }
+
+void WinSystem::set_lock_shown(bool shown) { note_lock_shown(shown); }
+
+// Fails (ERROR_CALL_NOT_IMPLEMENTED) under Wine, which has no lock of its own.
+bool WinSystem::lock_workstation() { return LockWorkStation() != FALSE; }
+
+bool WinSystem::default_desktop_has_input() const {
+  // The secure desktop of Ctrl+Alt+Del (Winlogon) is not the user's to open:
+  // failing to open the input desktop means it is another one.
+  HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+  if (!input) return false;
+  wchar_t name[64] = {};
+  DWORD needed = 0;
+  const bool is_default =
+      GetUserObjectInformationW(input, UOI_NAME, name, sizeof name - sizeof name[0], &needed) &&
+      _wcsicmp(name, L"Default") == 0;
+  CloseDesktop(input);
+  return is_default;
 }
 
 void WinSystem::log_off() {
   if (!ExitWindowsEx(EWX_LOGOFF, 0)) debug_log_failure("ExitWindowsEx(EWX_LOGOFF)");
 }
+
+bool WinSystem::session_ending() const { return GetSystemMetrics(SM_SHUTTINGDOWN) != 0; }
 
 void WinSystem::reboot() {
   enable_shutdown_privilege();
@@ -89,6 +114,9 @@ Point WinSystem::cursor_position() const {
   return {p.x, p.y};
 }
 
-void WinSystem::end_now() { ExitProcess(0); }
+void WinSystem::end_now() {
+  release_held();  // whatever the logic left switched, nothing outlives the program
+  ExitProcess(0);
+}
 
 }  // namespace holdrim::win

@@ -3,19 +3,28 @@
 #pragma once
 
 #include "logic/ui.h"
+#include "services/key_hook.h"
 
 namespace holdrim::win {
 
 class WinSystem final : public System {
  public:
   void set_key_suppression(bool on) override;
+  void set_task_keys_held(bool on) override;
+  void set_lock_shown(bool shown) override;
+  bool lock_workstation() override;
+  bool default_desktop_has_input() const override;
   void log_off() override;
   void reboot() override;
+  bool session_ending() const override;
   int message_box(std::string_view text, int style, std::string_view title) override;
   std::string command_line() const override;
   Size screen_size() const override;
   Point cursor_position() const override;
   void end_now() override;
+
+ private:
+  KeyHook key_hook_;
 };
 
 }  // namespace holdrim::win

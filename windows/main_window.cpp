@@ -369,9 +369,13 @@ LRESULT MainWindowImpl::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_CLOSE) return 0;
       break;
-    // A log-off or shutdown goes ahead.
+    // A log-off or shutdown goes ahead. The program ends when the session
+    // does, not when it is asked: another program may still refuse.
     case WM_QUERYENDSESSION:
       return TRUE;
+    case WM_ENDSESSION:
+      if (session_events_) session_events_->on_end_session(wp != FALSE);
+      return 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }

@@ -28,6 +28,8 @@ class MainWindowImpl final : public MainWindow {
   HWND owner() const { return owner_; }
 
   void set_events(MainWindowEvents* events) { events_ = events; }
+  // WM_ENDSESSION.
+  void set_session_events(SystemEvents* events) { session_events_ = events; }
   // WM_TIMER of the window, with the timer's id.
   void set_timer_handler(std::function<void(UINT_PTR)> handler) {
     timer_handler_ = std::move(handler);
@@ -138,6 +140,7 @@ class MainWindowImpl final : public MainWindow {
   HWND saved_focus_ = nullptr;          // the control to focus when the window is next activated
   std::bitset<256> keys_pressed_here_;  // keys whose press this window saw, until released
   MainWindowEvents* events_ = nullptr;
+  SystemEvents* session_events_ = nullptr;
   std::function<void(UINT_PTR)> timer_handler_;
 };
 

@@ -100,19 +100,28 @@ class DriverCommands:
     def spi_set(self, value):
         self.drive_fresh("spi_set", 1 if value else 0)
 
-    def listen(self, name="listener"):
+    def listen(self, name="listener", refuse=False):
         """Starts hr2drive.exe's listener, a top-level window of its own that
         logs each WM_QUERYENDSESSION and WM_ENDSESSION (with wParam and lParam)
-        it receives; returns the log's path. It ends with the session (or with
-        the Wine session: a log-off ends every process of the prefix)."""
+        it receives; returns the log's path. With refuse it answers
+        WM_QUERYENDSESSION with FALSE. It ends with the session (or with the
+        Wine session: a log-off ends every process of the prefix)."""
+        return self._start_helper("listen", name, ["refuse"] if refuse else [])
+
+    def keylog(self, name="keylog"):
+        """Starts hr2drive.exe's key logger, a low-level keyboard hook that
+        logs each key event it sees; returns the log's path."""
+        return self._start_helper("keylog", name, [])
+
+    def _start_helper(self, mode, name, extra):
         log = self.dir / f"{name}.log"
-        proc = subprocess.Popen(["wine", str(DRIVER), "listen", _windows_path(log)],
+        proc = subprocess.Popen(["wine", str(DRIVER), mode, _windows_path(log), *extra],
                                 env=self.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL)
         self._listeners.append(proc)
         ready, _, _ = select.select([proc.stdout], [], [], 30)
         if not ready or not proc.stdout.readline().startswith(b'{"ok":true'):
-            raise HarnessError("the listener did not start")
+            raise HarnessError(f"the driver's {mode} did not start")
         return log
 
     def windows(self, all=False):

@@ -34,22 +34,27 @@ E2ETestCase
         fail at its end. Steps that the next ones build on stay plain code.
 
 Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=None,
-        screen=(1024, 768))
+        screen=(1024, 768), registry=())
     start() / stop(); also a context manager. stop() ends the program, the
     drivers and the wineserver, the X servers (all by pid or by the session's
     own prefix) and removes the prefix copy.
     dpi: LogPixels for the prefix (e.g. 144), set before the wineserver starts.
     screen: (width, height) of the X screen and Wine's desktop, 1024x768 unless
         given.
+    registry: (key under HKCU, name, str or int value) triples written into the
+        prefix before the wineserver starts.
     two_monitors: Xephyr with screens 800x480 and 640x480 side by side
         (+xinerama), UseXRandR=N and no virtual desktop; otherwise Wine's
         virtual desktop of 1024x768 at 0,0 of the X screen, so Windows screen
         coordinates are X coordinates.
     Program
-        launch(*args, exe=None)   starts ``wine holdrim2.exe args...``; Wine joins
+        launch(*args, exe=None, debug=None, stderr=None)
+                                  starts ``wine holdrim2.exe args...``; Wine joins
                                   the arguments with spaces (one argument holding
-                                  spaces arrives quoted). Returns the Popen.
-        alive(), wait_exit(timeout) -> exit code (fails on timeout)
+                                  spaces arrives quoted). debug: WINEDEBUG for the
+                                  program (e.g. "+relay"); stderr: a path that
+                                  gets its standard error. Returns the Popen.
+        pid, alive(), wait_exit(timeout) -> exit code (fails on timeout)
         accept_notice(timeout) -> the notice's description; answers Yes and waits
                                   until FRMmain is visible
     Driver (hr2drive.exe; see tests/e2e/driver/driver.cpp for every command)
@@ -58,8 +63,13 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         drive_fresh(cmd, *args)    through a new driver process
         spi_get() -> 0/1           SPI_GETSCREENSAVERRUNNING, from a fresh process
         spi_set(0/1)
-        listen(name) -> log path: a window of the driver's that logs the
-                                   session-end messages it gets (log-off tests)
+        listen(name, refuse=False) -> log path: a window of the driver's that
+                                   logs the session-end messages it gets (log-off
+                                   tests); refuse: it answers WM_QUERYENDSESSION
+                                   with FALSE, which cancels a log-off
+        keylog(name) -> log path: a low-level keyboard hook of the driver's
+                                   that logs "down 0x09" / "up 0x09" for every key
+                                   it sees; start it before the program locks
         windows(all=False), window(target, visible=None) -> dict or None
         main() -> FRMmain;  controls() -> {name: control}, plus "__main__"
         control(name), centre(name) -> (x, y) on screen, text(name),
@@ -168,8 +178,11 @@ def _clean_stale_sessions():
             owner = int((entry / "owner").read_text())
         except (OSError, ValueError):
             owner = None
-            if time.time() - entry.stat().st_mtime < 3600:
-                continue  # just being made
+            try:
+                if time.time() - entry.stat().st_mtime < 3600:
+                    continue  # just being made
+            except OSError:
+                continue  # removed meanwhile by the session that ended
         if owner is not None and _pid_alive(owner):
             continue
         try:
@@ -196,8 +209,9 @@ class Session(DriverCommands, XInput, ScreenCapture):
     _counter = 0
 
     def __init__(self, name="session", exe="win64", dpi=None, two_monitors=False,
-                 template=None, screen=SCREEN_SIZE):
+                 template=None, screen=SCREEN_SIZE, registry=()):
         self.screen = tuple(screen)
+        self.registry = tuple(registry)
         self.template = Path(template).resolve() if template else TEMPLATE_PREFIX
         self.name = re.sub(r"[^A-Za-z0-9_.-]", "_", name)
         if exe == "win64":
@@ -248,6 +262,8 @@ class Session(DriverCommands, XInput, ScreenCapture):
         _copy_prefix(self.template, self.prefix)
         if self.dpi:
             _reg_edit(self.prefix, r"Control Panel\Desktop", "LogPixels", int(self.dpi))
+        for key, name, value in self.registry:
+            _reg_edit(self.prefix, key, name, value)
         if self.screen != SCREEN_SIZE and not self.two_monitors:
             _reg_edit(self.prefix, r"Software\Wine\Explorer\Desktops", "Default",
                       "%dx%d" % self.screen)
@@ -309,15 +325,21 @@ class Session(DriverCommands, XInput, ScreenCapture):
             self.dir = None
 
     # the program
-    def launch(self, *args, exe=None):
+    def launch(self, *args, exe=None, debug=None, stderr=None):
         if self.program and self.program.poll() is None:
             raise HarnessError("the program is already running")
         exe = Path(exe) if exe else self.exe
         if not exe.is_file():
             raise HarnessError(f"{exe} is missing: build it with scripts/build.sh")
-        self.program = subprocess.Popen(["wine", str(exe), *args], env=self.env,
-                                        cwd=str(self.dir), stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        env = dict(self.env, WINEDEBUG=debug) if debug else self.env
+        err = open(stderr, "wb") if stderr else subprocess.DEVNULL
+        try:
+            self.program = subprocess.Popen(["wine", str(exe), *args], env=env,
+                                            cwd=str(self.dir), stdout=subprocess.DEVNULL,
+                                            stderr=err)
+        finally:
+            if stderr:
+                err.close()
         return self.program
 
     def alive(self):

@@ -32,20 +32,32 @@ TEST_P(Confirmed, NoLeavesEverythingAsItWas) {
   EXPECT_EQ(w.height(), 6375);
 }
 
-TEST_P(Confirmed, YesRequestsThenEnds) {
+// The request only: the program goes on as it was until the session really
+// ends, which another program may refuse.
+TEST_P(Confirmed, YesRequestsAndTheProgramEndsOnlyWithTheSession) {
   w.answers.push_back(kAnswerYes);
   click(GetParam().button);
-  EXPECT_EQ(w.take(), (Log{msgbox(276, GetParam().question, GetParam().title), GetParam().request,
-                           "end_now"}));
+  EXPECT_EQ(w.take(),
+            (Log{msgbox(276, GetParam().question, GetParam().title), GetParam().request}));
+  EXPECT_FALSE(w.ended);
+  EXPECT_TRUE(w.window_visible);
+
+  form.on_end_session(false);  // refused
+  EXPECT_EQ(w.take(), Log{});
+  form.on_end_session(true);
+  EXPECT_EQ(w.take(), (Log{"end_now"}));
 }
 
-TEST_P(Confirmed, YesAfterDisableSwitchesTheSuppressionOffBeforeEnding) {
+TEST_P(Confirmed, TheSessionsEndAfterDisableReleasesTheKeysBeforeEnding) {
   click(Control::CMDd);
   w.answers.push_back(kAnswerYes);
-  w.take();
   click(GetParam().button);
-  EXPECT_EQ(w.take(), (Log{msgbox(276, GetParam().question, GetParam().title), GetParam().request,
-                           "keys off", "end_now"}));
+  w.take();
+  form.on_end_session(false);
+  EXPECT_TRUE(w.keys_suppressed);
+  EXPECT_TRUE(w.task_keys_held);
+  form.on_end_session(true);
+  EXPECT_EQ(w.take(), (Log{"hook off", "keys off", "end_now"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,8 +74,9 @@ TEST_F(Actions, DisableTwiceThenEnableOnceLeavesItOff) {
   click(Control::CMDd);
   click(Control::CMDd);
   click(Control::CMDe);
-  EXPECT_EQ(w.take(), (Log{"keys on", "keys on", "keys off"}));
+  EXPECT_EQ(w.take(), (Log{"keys on", "hook on", "keys on", "keys off", "hook off"}));
   EXPECT_FALSE(w.keys_suppressed);
+  EXPECT_FALSE(w.task_keys_held);
 }
 
 struct ExitCase {
@@ -82,12 +95,13 @@ TEST_P(Exit, LeavesCtrlAltDelWorking) {
   click(Control::CMDexit);
   EXPECT_EQ(w.take(), GetParam().on_exit);
   EXPECT_FALSE(w.keys_suppressed);
+  EXPECT_FALSE(w.task_keys_held);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Exit,
     testing::Values(ExitCase{"nothing_switched", {}, {"end_now"}},
-                    ExitCase{"after_disable", {Control::CMDd}, {"keys off", "end_now"}},
+                    ExitCase{"after_disable", {Control::CMDd}, {"hook off", "keys off", "end_now"}},
                     ExitCase{"after_disable_enable", {Control::CMDd, Control::CMDe}, {"end_now"}},
                     ExitCase{"hidden_lock_screen",
                              {Control::CMDapply},

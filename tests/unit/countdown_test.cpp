@@ -35,7 +35,8 @@ void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
 class OkCountdown : public Countdown, public testing::WithParamInterface<DueCase> {};
 
 // After Ok the countdown runs unlocked; the completing tick asks for the
-// action, closes the hidden lock screen (suppression off) and ends.
+// action and disarms the countdown. The program ends with the session itself,
+// the hidden lock screen closed (suppression off) first.
 TEST_P(OkCountdown, RequestComesOnTheTickThatCompletesTheMinutes) {
   const auto& c = GetParam();
   arm(c.option, c.minutes, Control::CMDok);
@@ -44,7 +45,12 @@ TEST_P(OkCountdown, RequestComesOnTheTickThatCompletesTheMinutes) {
   EXPECT_EQ(form.state().countdown, 1);
   w.take();
   ticks(1);
-  EXPECT_EQ(w.take(), (Log{c.request, "lock.destroy", "keys off", "end_now"}));
+  EXPECT_EQ(w.take(), (Log{c.request}));
+  EXPECT_EQ(form.state().countdown, 0);
+  EXPECT_TRUE(survives(600));
+  EXPECT_EQ(w.take(), Log{});  // a refused request is not made again
+  form.on_end_session(true);
+  EXPECT_EQ(w.take(), (Log{"lock.destroy", "keys off", "end_now"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, OkCountdown,
@@ -63,7 +69,7 @@ TEST_F(Countdown, ApplyArmsButOnlyLockStartsTheCount) {
   EXPECT_TRUE(survives(299));
   w.take();
   ticks(1);
-  EXPECT_EQ(w.take(), (Log{"reboot", "lock.destroy", "keys off", "end_now"}));
+  EXPECT_EQ(w.take(), (Log{"reboot"}));
 }
 
 TEST_F(Countdown, UnlockPausesAndTheNextLockGoesOnFromThere) {
@@ -75,8 +81,8 @@ TEST_F(Countdown, UnlockPausesAndTheNextLockGoesOnFromThere) {
   EXPECT_EQ(form.state().countdown, 200);
   lock();
   EXPECT_TRUE(survives(199));
+  EXPECT_EQ(count("log_off"), 0);
   ticks(1);
-  EXPECT_TRUE(w.ended);
   EXPECT_EQ(count("log_off"), 1);
 }
 
@@ -91,7 +97,7 @@ TEST_F(Countdown, ActionIsReadAtTheCompletingTickAndWaitsAtOneWithNone) {
   select(Control::OPTreboot);
   w.take();
   ticks(1);
-  EXPECT_EQ(w.take(), (Log{"reboot", "lock.destroy", "keys off", "end_now"}));
+  EXPECT_EQ(w.take(), (Log{"reboot"}));
 }
 
 TEST_F(Countdown, LockWithNothingArmedTicksAndDoesNothing) {
@@ -102,16 +108,63 @@ TEST_F(Countdown, LockWithNothingArmedTicksAndDoesNothing) {
   EXPECT_EQ(form.state().countdown, 0);
 }
 
-// Locked when the time comes: the request, then the shown lock screen closes
-// (suppression off), then the end.
-TEST_F(Countdown, DueWhileLockedClosesTheLockScreenBeforeEnding) {
+// Locked when the time comes: the request, and the lock stays exactly as it
+// was. Refused, it stays so, and the password still opens it; when the
+// session really ends, the keys and the lock screen go first.
+TEST_F(Countdown, DueWhileLockedRequestsAndStaysLockedUntilTheSessionEnds) {
   arm(Control::OPTlogoff, 1, Control::CMDok);
   ticks(30);
   lock();
   ticks(29);
   w.take();
   ticks(1);
-  EXPECT_EQ(w.take(), (Log{"log_off", "lock.destroy", "keys off", "end_now"}));
+  EXPECT_EQ(w.take(), (Log{"log_off"}));
+  form.on_end_session(false);
+  EXPECT_TRUE(survives(120));
+  EXPECT_EQ(w.take(), Log{});
+  EXPECT_TRUE(w.lock()->shown);
+  EXPECT_TRUE(w.keys_suppressed);
+  EXPECT_TRUE(w.task_keys_held);
+  EXPECT_FALSE(w.window_visible);
+
+  form.on_end_session(true);
+  EXPECT_EQ(w.take(), (Log{"hook off", "lock.destroy", "keys off", "end_now"}));
+  EXPECT_FALSE(w.lock_shown);
+}
+
+// Any program can send the end-session message: while locked it counts only
+// when the system says the session is ending.
+TEST_F(Countdown, AnEndSessionTheSystemDoesNotConfirmLeavesTheLockAsItIs) {
+  arm(Control::OPTlogoff, 1, Control::CMDok);
+  lock();
+  ticks(60);
+  w.ending_session = false;
+  w.take();
+  form.on_end_session(true);
+  EXPECT_EQ(w.take(), Log{});
+  EXPECT_TRUE(w.lock()->shown);
+  EXPECT_TRUE(w.task_keys_held);
+  EXPECT_TRUE(w.keys_suppressed);
+  unlock();
+  // Unlocked there is nothing to open: the message ends the program.
+  form.on_end_session(true);
+  EXPECT_TRUE(w.ended);
+}
+
+TEST_F(Countdown, AfterARefusedRequestWhileLockedThePasswordStillUnlocks) {
+  arm(Control::OPTreboot, 1, Control::CMDapply);
+  lock();
+  ticks(60);
+  EXPECT_EQ(count("reboot"), 1);
+  form.on_end_session(false);
+  unlock();
+  EXPECT_FALSE(form.lock_screen().exists());
+  EXPECT_FALSE(w.task_keys_held);
+  EXPECT_FALSE(w.ended);
+  // Disarmed: the next Lock asks for nothing.
+  lock();
+  EXPECT_TRUE(survives(600));
+  EXPECT_EQ(count("reboot"), 1);
 }
 
 TEST_F(Countdown, ReArmingRestartsFromTheFullTime) {

@@ -210,7 +210,25 @@ class FakeWorld final : public MainWindow,
     keys_suppressed = on;
     record(on ? "keys on" : "keys off");
   }
+  // What the fault handler would read is state only; the hook is logged, its
+  // order against the lock screen being the behaviour.
+  bool task_keys_held = false;
+  bool lock_shown = false;
+  bool default_desktop_input = true;
+  bool lock_workstation_works = false;
+  void set_task_keys_held(bool on) override {
+    task_keys_held = on;
+    record(on ? "hook on" : "hook off");
+  }
+  void set_lock_shown(bool shown) override { lock_shown = shown; }
+  bool lock_workstation() override {
+    record("lock_workstation");
+    return lock_workstation_works;
+  }
+  bool default_desktop_has_input() const override { return default_desktop_input; }
+  bool ending_session = true;  // what the system says at an end-session message
   void log_off() override { record("log_off"); }
+  bool session_ending() const override { return ending_session; }
   void reboot() override { record("reboot"); }
   int message_box(std::string_view text, int style, std::string_view title) override {
     record("msgbox " + std::to_string(style) + " " + std::string(title) + " | " +

@@ -101,16 +101,17 @@ TEST_P(QuitWhileUnlocked, EndsAsExitDoesWithCtrlAltDelSwitchedBackOn) {
   EXPECT_EQ(w.take(), GetParam().expected);
   EXPECT_TRUE(w.ended);
   EXPECT_FALSE(w.keys_suppressed);
+  EXPECT_FALSE(w.task_keys_held);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, QuitWhileUnlocked,
-                         testing::Values(QuitCase{"locked_once", Before::LockedOnce, {"end_now"}},
-                                         QuitCase{
-                                             "disabled", Before::Disabled, {"keys off", "end_now"}},
-                                         QuitCase{"hidden_lock_screen_after_apply",
-                                                  Before::Applied,
-                                                  {"lock.destroy", "keys off", "end_now"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    States, QuitWhileUnlocked,
+    testing::Values(QuitCase{"locked_once", Before::LockedOnce, {"end_now"}},
+                    QuitCase{"disabled", Before::Disabled, {"hook off", "keys off", "end_now"}},
+                    QuitCase{"hidden_lock_screen_after_apply",
+                             Before::Applied,
+                             {"lock.destroy", "keys off", "end_now"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Other programs' windows ----
 

@@ -33,6 +33,7 @@ const Log kLockSteps = {
 
 // Everything a matching Unlock does after its report.
 const Log kUnlockSteps = {
+    "hook off",
     "keys off",
     "lock.destroy",
     "keys off",
@@ -67,7 +68,8 @@ class Locking : public Rig {
 
 TEST_F(Locking, LockReshapesTheWindowCreatesTheLockScreenThenHides) {
   click(Control::CMDlock);
-  EXPECT_EQ(w.take(), concat(kLockSteps, {"lock.create", "keys on", "lock.show", "hide"}));
+  EXPECT_EQ(w.take(),
+            concat(kLockSteps, {"lock.create", "keys on", "lock.show", "hook on", "hide"}));
   EXPECT_TRUE(w.timer_running);
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_FALSE(w.window_visible);
@@ -185,7 +187,8 @@ TEST_F(Locking, EachLockAfterAnUnlockGetsANewPlainLockScreen) {
   w.take();
 
   click(Control::CMDlock);
-  EXPECT_EQ(w.take(), concat(kLockSteps, {"lock.create", "keys on", "lock.show", "hide"}));
+  EXPECT_EQ(w.take(),
+            concat(kLockSteps, {"lock.create", "keys on", "lock.show", "hook on", "hide"}));
   ASSERT_EQ(w.lock_screens.size(), 2u);
   EXPECT_EQ(w.lock()->background, kBlack);
   EXPECT_EQ(w.lock()->picture_background, kBlack);
@@ -200,7 +203,7 @@ TEST_F(Locking, ApplyCreatesTheLockScreenHiddenAndLockOnlyShowsIt) {
   EXPECT_FALSE(w.lock()->shown);
   w.take();
   click(Control::CMDlock);
-  EXPECT_EQ(w.take(), concat(kLockSteps, {"lock.show", "hide"}));
+  EXPECT_EQ(w.take(), concat(kLockSteps, {"lock.show", "hook on", "hide"}));
   w.lock_events->on_background_click();
   attempt(kPassword);
   EXPECT_EQ(count("keys off"), 2);

@@ -5,8 +5,12 @@
 //                                 per command on stdout, until "quit" or EOF
 //   hr2drive.exe COMMAND ARGS...  one command, its JSON on stdout; exit code 0
 //                                 when it succeeded, 1 otherwise
-//   hr2drive.exe listen FILE      a top-level window that logs the session-end
-//                                 messages it receives to FILE
+//   hr2drive.exe listen FILE [refuse]
+//                                 a top-level window that logs the session-end
+//                                 messages it receives to FILE; with "refuse"
+//                                 it answers WM_QUERYENDSESSION with FALSE
+//   hr2drive.exe keylog FILE      a low-level keyboard hook that logs every key
+//                                 event it sees to FILE ("down 0x09", "up 0x09")
 //   hr2drive.exe intruder X Y W H activate|quiet
 //                                 a white always-on-top window of another
 //                                 program, shown taking the keyboard or not
@@ -757,6 +761,27 @@ using Command = void (*)(const Args& args, Json& j);
 
 // Every command by name (timeouts in milliseconds; every wait is bounded).
 // "quit" is serve()'s own.
+void cmd_endsession(const Args& args, Json&) {
+  DWORD_PTR ignored;
+  if (!SendMessageTimeoutW(resolve(arg(args, 1)), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &ignored))
+    fail("WM_ENDSESSION timed out");
+}
+
+void cmd_fault(const Args&, Json&) {
+  const DWORD pid = pid_of(resolve("main"));
+  HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                   PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                               FALSE, pid);
+  if (!process) fail("cannot open the program's process");
+  // Address 0x10 lies in the first page, which is never mapped.
+  auto bad = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(0x10));
+  HANDLE thread = CreateRemoteThread(process, nullptr, 0, bad, nullptr, 0, nullptr);
+  CloseHandle(process);
+  if (!thread) fail("CreateRemoteThread failed");
+  CloseHandle(thread);
+}
+
 constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"windows", cmd_windows},          // [all]: top-level windows, visible ones unless all
     {"main", cmd_main},                // FRMmain: rects, caption, styles, focus
@@ -792,6 +817,8 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"setpos", cmd_setpos},            // TARGET top|topmost|notopmost|bottom|none X Y W H [FLAGS]
     {"settext_long", cmd_settext_long},    // TARGET COUNT: WM_SETTEXT of COUNT letters
     {"settext_units", cmd_settext_units},  // TARGET HEX...: WM_SETTEXT of UTF-16 units
+    {"endsession", cmd_endsession},    // TARGET: WM_ENDSESSION TRUE, with no session ending
+    {"fault", cmd_fault},              // a thread of the program's started where no code is
 };
 
 // Runs one command; fills j's members after "ok".
@@ -859,6 +886,7 @@ int serve() {
 // The listener: a plain top-level window that writes every WM_QUERYENDSESSION
 // and WM_ENDSESSION it receives, with its parameters, to a log file.
 HANDLE g_log = INVALID_HANDLE_VALUE;
+bool g_refuse = false;
 
 void log_line(const std::string& text) {
   std::string line = text + "\n";
@@ -875,7 +903,7 @@ LRESULT CALLBACK listener_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
                     static_cast<unsigned long long>(wparam),
                     static_cast<unsigned long long>(lparam));
       log_line(buf);
-      return TRUE;
+      return g_refuse ? FALSE : TRUE;
     case WM_ENDSESSION:
       std::snprintf(buf, sizeof buf, "WM_ENDSESSION wParam=%llu lParam=0x%llx",
                     static_cast<unsigned long long>(wparam),
@@ -887,13 +915,17 @@ LRESULT CALLBACK listener_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
   }
 }
 
-int listen(const std::wstring& path) {
+bool open_log(const std::wstring& path) {
   g_log = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (g_log == INVALID_HANDLE_VALUE) {
-    std::fputs("{\"ok\":false,\"error\":\"cannot open the log file\"}\n", stdout);
-    return 1;
-  }
+  if (g_log != INVALID_HANDLE_VALUE) return true;
+  std::fputs("{\"ok\":false,\"error\":\"cannot open the log file\"}\n", stdout);
+  return false;
+}
+
+int listen(const std::wstring& path, bool refuse) {
+  g_refuse = refuse;
+  if (!open_log(path)) return 1;
   constexpr wchar_t kListenerClass[] = L"Hr2Drive.Listener";
   HINSTANCE instance = GetModuleHandleW(nullptr);
   holdrim::win::register_window_class(instance, {.name = kListenerClass, .proc = listener_proc});
@@ -909,6 +941,36 @@ int listen(const std::wstring& path) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  return 0;
+}
+
+// The key logger: a low-level keyboard hook installed before the program's,
+// so that it sees exactly the keys the program lets through (the hook
+// installed last is called first).
+LRESULT CALLBACK keylog_proc(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HC_ACTION) {
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
+    char buf[64];
+    const bool down = wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN;
+    std::snprintf(buf, sizeof buf, "%s 0x%02lx", down ? "down" : "up",
+                  static_cast<unsigned long>(key->vkCode));
+    log_line(buf);
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+int keylog(const std::wstring& path) {
+  if (!open_log(path)) return 1;
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keylog_proc, GetModuleHandleW(nullptr), 0);
+  if (!hook) {
+    std::fputs("{\"ok\":false,\"error\":\"no keyboard hook\"}\n", stdout);
+    return 1;
+  }
+  std::fputs("{\"ok\":true}\n", stdout);
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  UnhookWindowsHookEx(hook);
   return 0;
 }
 
@@ -958,7 +1020,9 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(holdrim::win::narrow(argv[i]));
   if (args.empty() || args[0] == "serve") return serve();
-  if (args[0] == "listen") return listen(holdrim::win::widen(arg(args, 1)));
+  if (args[0] == "listen")
+    return listen(holdrim::win::widen(arg(args, 1)), args.size() > 2 && args[2] == "refuse");
+  if (args[0] == "keylog") return keylog(holdrim::win::widen(arg(args, 1)));
   if (args[0] == "intruder") {
     try {
       return intruder(args);

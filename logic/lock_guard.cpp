@@ -1,0 +1,56 @@
+#include "lock_guard.h"
+
+namespace holdrim {
+
+void LockGuard::update() {
+  const bool wanted = lock_shown_ || disabled_;
+  if (wanted == keys_held_) return;
+  keys_held_ = wanted;
+  system_.set_task_keys_held(wanted);
+}
+
+void LockGuard::on_lock_shown() {
+  lock_shown_ = true;
+  away_ = false;
+  retry_when_back_ = false;
+  system_.set_lock_shown(true);
+  update();
+}
+
+void LockGuard::on_unlock() {
+  lock_shown_ = false;
+  disabled_ = false;
+  system_.set_lock_shown(false);
+  update();
+}
+
+void LockGuard::on_disable() {
+  disabled_ = true;
+  update();
+}
+
+void LockGuard::on_enable() {
+  disabled_ = false;
+  update();
+}
+
+void LockGuard::release() {
+  lock_shown_ = false;
+  disabled_ = false;
+  system_.set_lock_shown(false);
+  update();
+}
+
+void LockGuard::check_desktop() {
+  if (!lock_shown_) return;
+  const bool away = !system_.default_desktop_has_input();
+  if (away && !away_) {
+    retry_when_back_ = !system_.lock_workstation();
+  } else if (!away && retry_when_back_) {
+    retry_when_back_ = false;
+    system_.lock_workstation();  // failing again: the program stays locked
+  }
+  away_ = away;
+}
+
+}  // namespace holdrim

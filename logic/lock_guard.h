@@ -1,0 +1,46 @@
+// What holds the lock on systems where the screen-saver call does nothing:
+// the task-switching keys held back, the system's own lock after a fault or
+// a switch to the secure desktop. Decides when each applies and asks the
+// system through the seam.
+#pragma once
+
+#include "ui.h"
+
+namespace holdrim {
+
+class LockGuard {
+ public:
+  explicit LockGuard(System& system) : system_(system) {}
+
+  // The lock screen came up (Lock) and stays until the successful Unlock.
+  void on_lock_shown();
+  void on_unlock();
+  // Disable and Enable: the keys are held back in between too, so that the
+  // Disable button shows something real on every system.
+  void on_disable();
+  void on_enable();
+  // Every way out: nothing stays held.
+  void release();
+
+  // Once a second while locked, and when the system reports a desktop
+  // switch: Ctrl+Alt+Del took the input to the secure desktop, so the
+  // system's own lock should meet whoever pressed it. When the system's lock
+  // fails it is tried once more when the default desktop has the input again;
+  // after that the program simply stays locked.
+  void check_desktop();
+
+  bool keys_held() const { return keys_held_; }
+  bool lock_shown() const { return lock_shown_; }
+
+ private:
+  void update();
+
+  System& system_;
+  bool lock_shown_ = false;
+  bool disabled_ = false;
+  bool keys_held_ = false;
+  bool away_ = false;             // another desktop had the input at the last check
+  bool retry_when_back_ = false;  // the system's lock failed while away
+};
+
+}  // namespace holdrim

@@ -1,0 +1,24 @@
+// Tells the logic when the input desktop switches (Ctrl+Alt+Del's secure
+// desktop), through EVENT_SYSTEM_DESKTOPSWITCH where the system has it. The
+// logic also looks once a second on its own, for systems without the event.
+#pragma once
+
+#include <windows.h>
+
+#include "logic/ui.h"
+
+namespace holdrim::win {
+
+class DesktopWatch {
+ public:
+  // Events arrive on the calling thread, through its message loop.
+  explicit DesktopWatch(SystemEvents& events);
+  ~DesktopWatch();
+  DesktopWatch(const DesktopWatch&) = delete;
+  DesktopWatch& operator=(const DesktopWatch&) = delete;
+
+ private:
+  HWINEVENTHOOK hook_ = nullptr;
+};
+
+}  // namespace holdrim::win

@@ -1,0 +1,80 @@
+#include "services/key_hook.h"
+
+#include <atomic>
+#include <bitset>
+
+#include "logic/key_filter.h"
+
+namespace holdrim::win {
+
+namespace {
+
+constexpr DWORD kThreadWaitMs = 5000;
+
+std::atomic<HHOOK> g_hook{nullptr};
+// Asked for by set(false) only: a WM_QUIT that another program posts to the
+// hook's thread does not end it.
+std::atomic<bool> g_stop{false};
+KeyFilter g_filter;  // the hook's thread only
+
+LRESULT CALLBACK hook_proc(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HC_ACTION) {
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
+    const bool down = wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN;
+    if (g_filter.hold({static_cast<int>(key->vkCode), down})) return 1;
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+DWORD WINAPI hook_thread(void* ready) {
+  MSG msg;
+  // The thread's message queue, before anyone posts to it.
+  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  std::bitset<256> down;
+  for (int key :
+       {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN})
+    if (GetAsyncKeyState(key) & 0x8000) down.set(static_cast<std::size_t>(key));
+  g_filter.reset(down);
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, hook_proc, GetModuleHandleW(nullptr), 0);
+  g_hook.store(hook);
+  SetEvent(static_cast<HANDLE>(ready));
+  // The system calls hook_proc from inside GetMessageW.
+  while (hook && !g_stop.load()) {
+    if (GetMessageW(&msg, nullptr, 0, 0) == -1) Sleep(10);
+  }
+  HHOOK left = g_hook.exchange(nullptr);
+  if (left) UnhookWindowsHookEx(left);
+  return 0;
+}
+
+}  // namespace
+
+void KeyHook::set(bool on) {
+  if (on == (thread_ != nullptr)) return;
+  if (on) {
+    g_stop.store(false);
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ready) return;
+    thread_ = CreateThread(nullptr, 0, hook_thread, ready, 0, &thread_id_);
+    if (thread_) {
+      // Typing must never wait on the program: the hook answers first.
+      SetThreadPriority(thread_, THREAD_PRIORITY_HIGHEST);
+      WaitForSingleObject(ready, kThreadWaitMs);
+    }
+    CloseHandle(ready);
+    return;
+  }
+  g_stop.store(true);
+  PostThreadMessageW(thread_id_, WM_NULL, 0, 0);  // wakes the loop to see the stop
+  if (WaitForSingleObject(thread_, kThreadWaitMs) != WAIT_OBJECT_0) remove_now();
+  CloseHandle(thread_);
+  thread_ = nullptr;
+  thread_id_ = 0;
+}
+
+void KeyHook::remove_now() {
+  HHOOK hook = g_hook.exchange(nullptr);
+  if (hook) UnhookWindowsHookEx(hook);
+}
+
+}  // namespace holdrim::win

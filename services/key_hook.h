@@ -1,0 +1,30 @@
+// The low-level keyboard hook that holds the task-switching keys back, on a
+// thread of its own with its own message loop: a modal box or a slow paint on
+// the main thread must never delay typing, or Windows silently drops a hook
+// that keeps missing LowLevelHooksTimeout.
+#pragma once
+
+#include <windows.h>
+
+namespace holdrim::win {
+
+class KeyHook {
+ public:
+  KeyHook() = default;
+  ~KeyHook() { set(false); }
+  KeyHook(const KeyHook&) = delete;
+  KeyHook& operator=(const KeyHook&) = delete;
+
+  // Installs or removes the hook; returns when it is done. Where the hook
+  // cannot be installed nothing changes.
+  void set(bool on);
+
+  // Removes the hook at once from any thread, for release_held.
+  static void remove_now();
+
+ private:
+  HANDLE thread_ = nullptr;
+  DWORD thread_id_ = 0;
+};
+
+}  // namespace holdrim::win

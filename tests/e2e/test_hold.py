@@ -1,0 +1,213 @@
+"""The lock holding beyond the cover, as far as Wine can show it: the
+task-switching keys held back from another program's low-level keyboard hook
+while locked and between Disable and Enable, and let through otherwise; a
+refused log-off (or an end-session message sent by another program) leaving
+the program, and its lock, as they were; a fault while
+locked ending with the suppression off and a call of the system's own lock,
+an unlocked fault without one.
+
+Wine's virtual desktop has no task switcher or start menu: whether a key
+"did" something proves nothing there, so the tests look at what reaches a hook
+of their own, installed before the program's (the one installed last is called
+first). The secure desktop of Ctrl+Alt+Del cannot be made under Wine; that part
+is covered by the unit tests."""
+
+import time
+
+import harness
+from harness import IDOK, IDYES, wait_until
+from gestures import expand
+
+PASSWORD = "pw"
+SHIFT_UP = "up 0xa0"  # the marker pressed after each combination
+
+# (xdotool keys, the virtual-key code whose down a hook sees)
+HELD = (("alt+Tab", 0x09), ("alt+shift+Tab", 0x09), ("alt+Escape", 0x1B),
+        ("ctrl+Escape", 0x1B), ("ctrl+shift+Escape", 0x1B), ("super", 0x5B),
+        ("super+Tab", 0x09))
+# Held while locked, but with letters in them: tried only where no window of
+# the program could take a letter as an access key.
+HELD_WITH_LETTERS = (("super+d", 0x44), ("super+ctrl+d", 0x44), ("super+r", 0x52))
+PASSED_WHILE_LOCKED = (("a", 0x41), ("shift+b", 0x42), ("ctrl+alt+q", 0x51), ("BackSpace", 0x08))
+
+
+class KeyLog:
+    def __init__(self, s, path):
+        self.s = s
+        self.path = path
+
+    def lines(self):
+        return self.path.read_text().splitlines()
+
+    def reaches(self, keys, vk):
+        """Presses keys, then Shift as a marker; says whether the down of vk
+        reached the logging hook in between."""
+        mark = len(self.lines())
+        self.s.key(keys)
+        self.s.key("shift")
+        seen = wait_until(lambda: (lambda new: new if SHIFT_UP in new else None)(
+            self.lines()[mark:]), 10, f"the marker after {keys}")
+        return f"down 0x{vk:02x}" in seen[:seen.index(SHIFT_UP)]
+
+
+class HoldCase(harness.E2ETestCase):
+    def lock(self, s):
+        s.click("CMDlock")
+        wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+
+    def unlock(self, s):
+        s.mouse_move(50, 50)
+        s.mouse_move(60, 57)
+        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+        s.set_text("TXTpwd1", PASSWORD)
+        s.click("CMDunlocksys")
+        s.msgbox(10)
+        s.answer(IDOK)
+        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+
+    def assert_keys(self, log, combos, reach, when):
+        for keys, vk in combos:
+            self.assertEqual(log.reaches(keys, vk), reach,
+                             f"{keys} {'did not reach' if reach else 'reached'} the hook {when}")
+
+
+class TaskKeysTest(HoldCase):
+    def test_held_back_exactly_while_locked_and_between_disable_and_enable(self):
+        s = self.session()
+        log = KeyLog(s, s.keylog())
+        s.launch(PASSWORD)
+        s.accept_notice()
+        # The pointer stays put from here on until the unlock: keys go to the
+        # X window under it, and a move would bring the prompt.
+        s.point_at_desktop()
+        self.assert_keys(log, HELD, True, "before any lock")
+
+        self.lock(s)
+        self.assert_keys(log, HELD + HELD_WITH_LETTERS, False, "while locked")
+        self.assert_keys(log, PASSED_WHILE_LOCKED, True, "while locked")
+        self.assertTrue(s.alive())
+        self.assertIsNotNone(s.window("lock", visible=True))
+
+        self.unlock(s)
+        s.point_at_desktop()
+        self.assert_keys(log, HELD, True, "after the unlock")
+
+        # Apply makes the lock screen, hidden: the desktop keeps working.
+        expand(s)
+        s.set_text("TXTmessage", "Wrong.")
+        s.click("CMDapply")
+        wait_until(lambda: s.window("lock"), 10, "Apply to make FRMlock")
+        self.assert_keys(log, HELD, True, "after Apply")
+
+        s.click("CMDd")
+        wait_until(lambda: s.spi_get() == 1, 10, "the suppression after Disable")
+        self.assert_keys(log, HELD, False, "after Disable")
+        s.click("CMDe")
+        wait_until(lambda: s.spi_get() == 0, 10, "the suppression off after Enable")
+        self.assert_keys(log, HELD, True, "after Enable")
+
+        # Locked by its access key with Alt still held: the Tab that follows
+        # is still Alt+Tab to the hook, which came after Alt went down.
+        mark = len(log.lines())
+        s.xdotool("keydown", "alt")
+        s.key("l")
+        wait_until(lambda: s.window("lock", visible=True), 10, "Alt+L to lock")
+        s.key("Tab")
+        s.xdotool("keyup", "alt")
+        s.key("shift")
+        new = wait_until(lambda: (lambda n: n if SHIFT_UP in n else None)(log.lines()[mark:]),
+                         10, "the marker after Alt+L, Tab")
+        self.assertIn("down 0x4c", new, "Alt+L did not reach the hook")
+        self.assertNotIn("down 0x09", new, "Alt+Tab reached the hook with Alt held through Lock")
+
+
+class RefusedLogoffTest(HoldCase):
+    def test_a_refused_logoff_leaves_the_program_and_its_lock_as_they_were(self):
+        s = self.session()
+        listener = s.listen(refuse=True)
+        s.launch(PASSWORD)
+        s.accept_notice()
+
+        def queries():
+            return [line for line in listener.read_text().split("\n")
+                    if line.startswith("WM_QUERYENDSESSION")]
+
+        # Unlocked, at once after Yes.
+        expand(s)
+        s.click("CMDlogoff")
+        s.msgbox(10)
+        s.answer(IDYES)
+        wait_until(lambda: "WM_ENDSESSION wParam=0" in listener.read_text(), 20,
+                   "the listener to refuse and hear the cancel")
+        time.sleep(1.0)
+        self.assertTrue(s.alive(), "a refused log-off ended the program")
+        self.assertIsNotNone(s.window("main", visible=True))
+        self.assertIsNone(s.window("msgbox"))
+
+        # Locked, a minute after Ok.
+        s.click("OPTlogoff")
+        wait_until(lambda: s.control("Slider1")["enabled"], 5, "Slider1 to be enabled")
+        s.click("CMDok")
+        armed = time.monotonic()
+        self.lock(s)
+        wait_until(lambda: len(queries()) == 2, 90, "the timed log-off request")
+        self.assertGreaterEqual(time.monotonic() - armed, 55)
+        time.sleep(2.5)  # a few ticks more: the request is not repeated
+        self.assertEqual(len(queries()), 2, "the refused request was made again")
+        self.assertTrue(s.alive(), "a refused log-off ended the program")
+        lock = s.window("lock", visible=True)
+        self.assertIsNotNone(lock, "the cover went")
+        self.assertTrue(lock["topmost"])
+        self.assertEqual(s.spi_get(), 1)
+
+        # An end-session message from another program, with no session
+        # ending, opens nothing either.
+        for target in ("main", "lock"):
+            s.drive("endsession", target, check=False)
+        time.sleep(1.0)
+        self.assertTrue(s.alive(), "a sent WM_ENDSESSION ended the locked program")
+        self.assertIsNotNone(s.window("lock", visible=True), "the cover went")
+        self.assertEqual(s.spi_get(), 1)
+
+        self.unlock(s)
+        self.assertTrue(s.alive())
+        self.assertEqual(s.spi_get(), 0)
+
+
+class FaultTest(HoldCase):
+    REGISTRY = ((r"Software\Wine\WineDbg", "ShowCrashDialog", 0),
+                (r"Software\Wine\Debug", "RelayInclude", "user32.LockWorkStation"))
+
+    def faulted(self, s, name, steps):
+        """Starts the program traced, runs steps, faults it from outside;
+        returns the trace once it has ended."""
+        trace = s.dir / f"{name}.trace"
+        s.launch(PASSWORD, debug="+relay", stderr=trace)
+        s.accept_notice()
+        steps()
+        wait_until(lambda: s.spi_get() == 1, 10, "the suppression on")
+        s.drive("fault")
+        s.wait_exit(30)
+        return trace.read_text(errors="replace")
+
+    def test_a_fault_while_locked_ends_in_the_system_lock_and_unlocked_without(self):
+        s = self.session(registry=self.REGISTRY)
+
+        trace = self.faulted(s, "locked", lambda: self.lock(s))
+        self.assertEqual(s.spi_get(), 0, "the suppression outlived the fault")
+        self.assertIn("Call user32.LockWorkStation(", trace)
+
+        def apply():
+            expand(s)
+            s.set_text("TXTmessage", "Wrong.")
+            s.click("CMDapply")
+            wait_until(lambda: s.window("lock"), 10, "Apply to make FRMlock")
+
+        trace = self.faulted(s, "unlocked", apply)
+        self.assertEqual(s.spi_get(), 0, "the suppression outlived the fault")
+        self.assertNotIn("Call user32.LockWorkStation(", trace)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,318 @@
+// What holds the lock beyond the cover: the key filter of the keyboard hook,
+// when the hook is on, what a fault handler is told, and the answer to a
+// switch of the input desktop.
+#include <algorithm>
+
+#include "logic/key_filter.h"
+#include "rig.h"
+
+namespace holdrim::unit {
+namespace {
+
+// ---- The key filter ----
+
+constexpr int kA = 'A', kD = 'D', kQ = 'Q', kR = 'R', k2 = '2', kE = 'E';
+constexpr int kBack = 0x08, kReturn = 0x0D, kOem102 = 0xE2;
+
+// One step of a key sequence: the key, down or up, and whether it is held.
+struct Step {
+  int key;
+  bool down;
+  bool held;
+};
+Step dn(int key, bool held) { return {key, true, held}; }
+Step up(int key, bool held) { return {key, false, held}; }
+
+struct FilterCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class Filter : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(Filter, HoldsExactlyTheTaskSwitchingKeys) {
+  KeyFilter filter;
+  int i = 0;
+  for (const Step& s : GetParam().steps) {
+    EXPECT_EQ(filter.hold({s.key, s.down}), s.held)
+        << "step " << i << ": key 0x" << std::hex << s.key << (s.down ? " down" : " up");
+    ++i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Filter,
+    testing::Values(
+        // Passed.
+        FilterCase{"letters_digits_and_editing_keys",
+                   {dn(kA, false), up(kA, false), dn(k2, false), up(k2, false), dn(kBack, false),
+                    up(kBack, false), dn(kReturn, false), up(kReturn, false)}},
+        FilterCase{
+            "shifted_letter",
+            {dn(vk::kLeftShift, false), dn(kA, false), up(kA, false), up(vk::kLeftShift, false)}},
+        FilterCase{"tab_and_shift_tab_in_the_prompt",
+                   {dn(vk::kTab, false), up(vk::kTab, false), dn(vk::kRightShift, false),
+                    dn(vk::kTab, false), up(vk::kTab, false), up(vk::kRightShift, false)}},
+        FilterCase{"ctrl_tab",
+                   {dn(vk::kLeftControl, false), dn(vk::kTab, false), up(vk::kTab, false),
+                    up(vk::kLeftControl, false)}},
+        FilterCase{
+            "alt_access_key_of_unlock",
+            {dn(vk::kLeftMenu, false), dn('U', false), up('U', false), up(vk::kLeftMenu, false)}},
+        FilterCase{"escape_alone", {dn(vk::kEscape, false), up(vk::kEscape, false)}},
+        // AltGr is Ctrl+Alt on many layouts: @ (AltGr+Q), euro (AltGr+E),
+        // | (AltGr+<), and Ctrl+Alt+Q as Wine delivers it.
+        FilterCase{"altgr_characters",
+                   {dn(vk::kLeftControl, false), dn(vk::kRightMenu, false), dn(kQ, false),
+                    up(kQ, false), dn(kE, false), up(kE, false), dn(kOem102, false),
+                    up(kOem102, false), up(vk::kRightMenu, false), up(vk::kLeftControl, false)}},
+        FilterCase{"ctrl_alt_letter_generic_codes",
+                   {dn(vk::kControl, false), dn(vk::kMenu, false), dn(kQ, false), up(kQ, false),
+                    up(vk::kMenu, false), up(vk::kControl, false)}},
+        // Held.
+        FilterCase{"alt_tab_twice_then_release",
+                   {dn(vk::kLeftMenu, false), dn(vk::kTab, true), up(vk::kTab, true),
+                    dn(vk::kTab, true), up(vk::kTab, true), up(vk::kLeftMenu, false),
+                    dn(vk::kTab, false), up(vk::kTab, false)}},
+        FilterCase{"alt_shift_tab",
+                   {dn(vk::kLeftMenu, false), dn(vk::kLeftShift, false), dn(vk::kTab, true),
+                    up(vk::kTab, true), up(vk::kLeftShift, false), up(vk::kLeftMenu, false)}},
+        FilterCase{"right_alt_tab",
+                   {dn(vk::kRightMenu, false), dn(vk::kTab, true), up(vk::kTab, true),
+                    up(vk::kRightMenu, false)}},
+        FilterCase{"ctrl_alt_tab_the_switcher_that_stays",
+                   {dn(vk::kLeftControl, false), dn(vk::kLeftMenu, false), dn(vk::kTab, true),
+                    up(vk::kTab, true), up(vk::kLeftMenu, false), up(vk::kLeftControl, false)}},
+        FilterCase{"alt_esc",
+                   {dn(vk::kLeftMenu, false), dn(vk::kEscape, true), up(vk::kEscape, true),
+                    up(vk::kLeftMenu, false)}},
+        FilterCase{"ctrl_esc",
+                   {dn(vk::kRightControl, false), dn(vk::kEscape, true), up(vk::kEscape, true),
+                    up(vk::kRightControl, false), dn(vk::kEscape, false), up(vk::kEscape, false)}},
+        FilterCase{"ctrl_shift_esc",
+                   {dn(vk::kLeftControl, false), dn(vk::kLeftShift, false), dn(vk::kEscape, true),
+                    up(vk::kEscape, true), up(vk::kLeftShift, false), up(vk::kLeftControl, false)}},
+        FilterCase{"windows_keys_alone",
+                   {dn(vk::kLeftWin, true), up(vk::kLeftWin, true), dn(vk::kRightWin, true),
+                    up(vk::kRightWin, true)}},
+        FilterCase{"win_d_win_r_win_tab",
+                   {dn(vk::kLeftWin, true), dn(kD, true), up(kD, true), dn(kR, true), up(kR, true),
+                    dn(vk::kTab, true), up(vk::kTab, true), up(vk::kLeftWin, true), dn(kD, false),
+                    up(kD, false)}},
+        FilterCase{"win_ctrl_d_new_desktop",
+                   {dn(vk::kRightWin, true), dn(vk::kLeftControl, true), dn(kD, true), up(kD, true),
+                    up(vk::kLeftControl, true), up(vk::kRightWin, true)}},
+        // A modifier pressed before the Windows key passed and comes up passed.
+        FilterCase{"ctrl_then_win_then_letter",
+                   {dn(vk::kLeftControl, false), dn(vk::kLeftWin, true), dn(kD, true), up(kD, true),
+                    up(vk::kLeftWin, true), up(vk::kLeftControl, false)}},
+        // The Windows key comes up while a letter is still down: the letter's
+        // up goes as its down went, and what follows passes again.
+        FilterCase{"windows_key_released_while_a_key_is_held",
+                   {dn(vk::kLeftWin, true), dn(kD, true), up(vk::kLeftWin, true),
+                    dn(kD, true) /* auto-repeat */, up(kD, true), dn(kA, false), up(kA, false)}},
+        // The letter was down before the Windows key: its up passes.
+        FilterCase{"letter_down_before_the_windows_key",
+                   {dn(kA, false), dn(vk::kLeftWin, true), up(kA, false), up(vk::kLeftWin, true)}},
+        // Both Alt keys: Tab is held until the last one is up.
+        FilterCase{"one_of_two_alt_keys_released",
+                   {dn(vk::kLeftMenu, false), dn(vk::kRightMenu, false), up(vk::kLeftMenu, false),
+                    dn(vk::kTab, true), up(vk::kTab, true), up(vk::kRightMenu, false),
+                    dn(vk::kTab, false)}},
+        // An up the filter never saw go down (pressed before the hook came):
+        // passed, so the system's idea of the keys stays right.
+        FilterCase{"lone_ups",
+                   {up(vk::kLeftWin, false), up(vk::kLeftMenu, false), dn(vk::kTab, false)}},
+        FilterCase{"codes_out_of_range_pass", {dn(-1, false), dn(300, false), up(300, false)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FilterReset, TakesTheKeysDownFromTheKeyboardsState) {
+  KeyFilter filter;
+  filter.hold({vk::kLeftMenu, true});
+  filter.hold({vk::kLeftWin, true});
+  filter.reset();
+  EXPECT_FALSE(filter.hold({vk::kTab, true}));
+  EXPECT_FALSE(filter.hold({kD, true}));
+
+  // Alt still down from the access key that locked.
+  std::bitset<256> down;
+  down.set(vk::kLeftMenu);
+  filter.reset(down);
+  EXPECT_TRUE(filter.hold({vk::kTab, true}));
+  EXPECT_TRUE(filter.hold({vk::kTab, false}));
+  EXPECT_FALSE(filter.hold({vk::kLeftMenu, false}));  // its down passed before the hook
+  EXPECT_FALSE(filter.hold({vk::kTab, true}));
+}
+
+// ---- When the keys are held back ----
+
+enum class Step2 { Lock, Unlock, Disable, Enable, Ok, Apply, Wrong };
+struct HookCase {
+  const char* name;
+  std::vector<Step2> steps;
+  bool held;        // the hook is on at the end
+  bool lock_shown;  // what a fault handler would be told
+};
+void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
+
+class HookWhen : public Rig, public testing::WithParamInterface<HookCase> {
+ protected:
+  void SetUp() override { start("pw"); }
+};
+
+TEST_P(HookWhen, OnExactlyWhileShownOrBetweenDisableAndEnable) {
+  for (Step2 s : GetParam().steps) {
+    switch (s) {
+      case Step2::Lock:
+        click(Control::CMDlock);
+        break;
+      case Step2::Unlock:
+        w.lock_events->on_background_click();
+        attempt("pw");
+        break;
+      case Step2::Wrong:
+        w.lock_events->on_background_click();
+        attempt("nope");
+        break;
+      case Step2::Disable:
+        click(Control::CMDd);
+        break;
+      case Step2::Enable:
+        click(Control::CMDe);
+        break;
+      case Step2::Ok:
+        click(Control::CMDok);
+        break;
+      case Step2::Apply:
+        click(Control::CMDapply);
+        break;
+    }
+  }
+  EXPECT_EQ(w.task_keys_held, GetParam().held);
+  EXPECT_EQ(form.guard().keys_held(), GetParam().held);
+  EXPECT_EQ(w.lock_shown, GetParam().lock_shown);
+  // The hook is switched only on a change.
+  EXPECT_LE(count("hook on") - count("hook off"), 1);
+  EXPECT_GE(count("hook on") - count("hook off"), 0);
+}
+
+using S = Step2;
+INSTANTIATE_TEST_SUITE_P(
+    Table, HookWhen,
+    testing::Values(HookCase{"started", {}, false, false},
+                    HookCase{"locked", {S::Lock}, true, true},
+                    HookCase{"wrong_password", {S::Lock, S::Wrong}, true, true},
+                    HookCase{"unlocked", {S::Lock, S::Unlock}, false, false},
+                    HookCase{"ok_hidden_lock_screen", {S::Ok}, false, false},
+                    HookCase{"apply_hidden_lock_screen", {S::Apply}, false, false},
+                    HookCase{"apply_then_lock", {S::Apply, S::Lock}, true, true},
+                    HookCase{"disable", {S::Disable}, true, false},
+                    HookCase{"disable_enable", {S::Disable, S::Enable}, false, false},
+                    HookCase{
+                        "disable_twice_enable", {S::Disable, S::Disable, S::Enable}, false, false},
+                    HookCase{"disable_lock_unlock", {S::Disable, S::Lock, S::Unlock}, false, false},
+                    HookCase{"lock_enable_stays", {S::Lock, S::Enable}, true, true},
+                    HookCase{"relock", {S::Lock, S::Unlock, S::Lock}, true, true},
+                    HookCase{"disable_apply", {S::Disable, S::Apply}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rig, TheHookComesOnAfterTheCoverIsShownAndGoesBeforeItCloses) {
+  start("pw");
+  click(Control::CMDlock);
+  const Log& log = w.log;
+  auto at = [&](const std::string& line) {
+    return std::find(log.begin(), log.end(), line) - log.begin();
+  };
+  EXPECT_LT(at("lock.show"), at("hook on"));
+  w.take();
+  w.lock_events->on_background_click();
+  attempt("pw");
+  EXPECT_LT(at("hook off"), at("lock.destroy"));
+}
+
+// ---- Desktop switches while locked ----
+
+class DesktopSwitch : public Rig {
+ protected:
+  void SetUp() override { start("pw"); }
+  // One check: on the second's tick, or on the system's event.
+  void check(bool default_has_input, bool by_event) {
+    w.default_desktop_input = default_has_input;
+    if (by_event)
+      form.on_desktop_switch();
+    else
+      form.on_tick();
+  }
+};
+
+TEST_F(DesktopSwitch, UnlockedNothingIsLockedWhateverTheDesktop) {
+  click(Control::CMDok);  // the timer runs unlocked too
+  w.take();
+  check(false, false);
+  check(false, true);
+  check(true, true);
+  EXPECT_EQ(count("lock_workstation"), 0);
+}
+
+TEST_F(DesktopSwitch, AwayWhileLockedLocksOnceWhenTheSystemLockWorks) {
+  w.lock_workstation_works = true;
+  click(Control::CMDlock);
+  check(true, false);
+  EXPECT_EQ(count("lock_workstation"), 0);
+  check(false, true);   // the event
+  check(false, false);  // then the ticks while away
+  check(false, false);
+  check(true, false);
+  EXPECT_EQ(count("lock_workstation"), 1);
+  // Away again later: locked again.
+  check(false, false);
+  EXPECT_EQ(count("lock_workstation"), 2);
+  EXPECT_TRUE(w.lock()->shown);
+  EXPECT_TRUE(w.task_keys_held);
+}
+
+TEST_F(DesktopSwitch, AFailedSystemLockIsTriedOnceMoreWhenTheDefaultDesktopIsBack) {
+  click(Control::CMDlock);
+  check(false, false);
+  check(false, true);
+  EXPECT_EQ(count("lock_workstation"), 1);
+  check(true, false);
+  EXPECT_EQ(count("lock_workstation"), 2);
+  // Failed again (as under Wine, where it always does): simply locked.
+  check(true, false);
+  check(true, true);
+  EXPECT_EQ(count("lock_workstation"), 2);
+  EXPECT_TRUE(w.lock()->shown);
+  EXPECT_FALSE(w.ended);
+  w.lock_events->on_background_click();
+  attempt("pw");
+  EXPECT_FALSE(form.lock_screen().exists());
+}
+
+TEST_F(DesktopSwitch, AfterTheUnlockAPendingRetryIsForgotten) {
+  click(Control::CMDlock);
+  check(false, false);
+  w.default_desktop_input = true;
+  w.lock_events->on_background_click();
+  attempt("pw");
+  check(true, true);
+  EXPECT_EQ(count("lock_workstation"), 1);
+}
+
+// ---- What a fault handler is told ----
+
+TEST_F(Rig, AnEndWhileLockedTellsTheSystemNothingIsShownOrHeldAnyMore) {
+  start("pw");
+  click(Control::CMDd);
+  click(Control::CMDlock);
+  EXPECT_TRUE(w.lock_shown);
+  form.on_end_session(true);
+  EXPECT_FALSE(w.lock_shown);
+  EXPECT_FALSE(w.task_keys_held);
+  EXPECT_FALSE(w.keys_suppressed);
+  EXPECT_TRUE(w.ended);
+}
+
+}  // namespace
+}  // namespace holdrim::unit
