@@ -1,0 +1,51 @@
+// The checks a picture file's bytes pass before any decoder sees them, and
+// the memory budget every picture is held to. Portable, so the checks are
+// unit-tested and fuzzed natively; windows/picture.cpp decodes what passed.
+//
+// A decoder believes the sizes a file gives: a damaged or hostile header
+// could make it allocate gigabytes, and a GIF decoder may read every frame of
+// an animation at once. So every size is checked against the budget here,
+// first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace holdrim {
+
+// The largest picture file read at all.
+inline constexpr std::uint64_t kMaxPictureFileBytes = 256ull * 1024 * 1024;
+// The budget for one picture: its decoded pixels, at 4 bytes each, must fit.
+inline constexpr std::uint64_t kMaxPicturePixels = 64ull * 1024 * 1024;
+inline constexpr std::uint64_t kMaxPictureDecodedBytes = kMaxPicturePixels * 4;
+// The largest width or height a picture may have.
+inline constexpr std::uint32_t kMaxPictureSide = 32767;
+
+enum class PictureFormat { bitmap, png, gif, jpeg };
+
+struct CheckedPicture {
+  PictureFormat format;
+  // The shown frame's size (a GIF's first frame, not its logical screen).
+  std::uint32_t width;
+  std::uint32_t height;
+  // How many of the file's leading bytes the decoder is given. For a GIF the
+  // bytes up to the end of its first frame: the decoder is given those, with
+  // the byte at decoder_bytes - 1 replaced by the trailer (see gif_trailer),
+  // so it never sees another frame. For the others, the whole file.
+  std::size_t decoder_bytes;
+};
+
+inline constexpr std::uint8_t kGifTrailer = 0x3B;
+
+// A width and height within the side limit and the budget.
+bool picture_size_within_budget(std::uint64_t width, std::uint64_t height);
+
+// The picture the bytes hold, when they are a Windows bitmap, PNG, GIF or
+// JPEG whose headers (and, for a GIF, every frame's descriptor) are sound and
+// whose sizes are within the budget; nothing otherwise. Recognises the kind by
+// the contents, whatever the file is called.
+std::optional<CheckedPicture> check_picture(std::span<const std::uint8_t> bytes);
+
+}  // namespace holdrim
