@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, then runs the logic's unit tests
-# and the end-to-end tests (holdrim2.exe under Wine on virtual X displays) with
-# ctest. Its exit code is ctest's.
+# Installs what is missing, builds everything, runs the logic's unit tests
+# under the sanitizers and the bounded fuzz runs (build/native-asan), then the
+# unit tests and the end-to-end tests (holdrim2.exe under Wine on virtual X
+# displays) with ctest. Its exit code is ctest's, or 1 when the sanitized
+# tests or the fuzz runs failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
+if ! ctest --test-dir build/native-asan -L 'unit|fuzz' --output-on-failure -j "$(nproc)"; then
+  echo "The unit tests under the sanitizers or the fuzz runs failed (build/native-asan)." >&2
+  exit 1
+fi
 # Here a missing program, driver or tool is a failure, not a reason to skip.
 export HOLDRIM2_E2E_REQUIRE=1
 # Screenshots of failures from earlier runs would only mislead.
