@@ -1,5 +1,6 @@
 #include "picture_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -138,6 +139,7 @@ std::optional<CheckedPicture> check_png(const Bytes& b) {
   const std::uint32_t depth = *b.at(24);
   const std::uint32_t colour = *b.at(25);
   bool depth_ok = false;
+  std::uint32_t samples = 1;
   switch (colour) {
     case 0:  // grey
       depth_ok = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
@@ -149,10 +151,12 @@ std::optional<CheckedPicture> check_png(const Bytes& b) {
     case 4:  // grey and alpha
     case 6:  // RGBA
       depth_ok = depth == 8 || depth == 16;
+      samples = colour == 2 ? 3 : colour == 4 ? 2 : 4;
       break;
   }
   if (!depth_ok || *b.at(26) != 0 || *b.at(27) != 0 || *b.at(28) > 1) return {};
-  if (!picture_size_within_budget(width, height)) return {};
+  // The decoder keeps the whole picture at its own depth.
+  if (!picture_size_within_budget(width, height, depth == 16 ? 2 * samples : samples)) return {};
   return CheckedPicture{PictureFormat::png, width, height, b.size()};
 }
 
@@ -337,9 +341,11 @@ std::optional<CheckedPicture> check_jpeg(const Bytes& b) {
 
 }  // namespace
 
-bool picture_size_within_budget(std::uint64_t width, std::uint64_t height) {
+bool picture_size_within_budget(std::uint64_t width, std::uint64_t height,
+                                std::uint64_t bytes_per_pixel) {
   return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-         width * height <= kMaxPicturePixels;
+         width * height <= kMaxPicturePixels &&
+         width * height * std::max<std::uint64_t>(4, bytes_per_pixel) <= kMaxPictureDecodedBytes;
 }
 
 std::optional<CheckedPicture> check_picture(std::span<const std::uint8_t> bytes) {

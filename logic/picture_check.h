@@ -17,7 +17,9 @@ namespace holdrim {
 
 // The largest picture file read at all.
 inline constexpr std::uint64_t kMaxPictureFileBytes = 256ull * 1024 * 1024;
-// The budget for one picture: its decoded pixels, at 4 bytes each, must fit.
+// The budget for one picture: its decoded pixels, at 4 bytes each, must fit;
+// so must the decoder's own copy where it keeps more bytes a pixel (a PNG of
+// 16 bits a sample is decoded whole at 6 or 8).
 inline constexpr std::uint64_t kMaxPicturePixels = 64ull * 1024 * 1024;
 inline constexpr std::uint64_t kMaxPictureDecodedBytes = kMaxPicturePixels * 4;
 // The largest width or height a picture may have.
@@ -39,8 +41,10 @@ struct CheckedPicture {
 
 inline constexpr std::uint8_t kGifTrailer = 0x3B;
 
-// A width and height within the side limit and the budget.
-bool picture_size_within_budget(std::uint64_t width, std::uint64_t height);
+// A width and height within the side limit and the budget, at bytes_per_pixel
+// decoded bytes a pixel (4 unless more).
+bool picture_size_within_budget(std::uint64_t width, std::uint64_t height,
+                                std::uint64_t bytes_per_pixel = 4);
 
 // The picture the bytes hold, when they are a Windows bitmap, PNG, GIF or
 // JPEG whose headers (and, for a GIF, every frame's descriptor) are sound and

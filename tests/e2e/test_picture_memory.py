@@ -103,7 +103,8 @@ class PictureMemoryTest(harness.E2ETestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.work = Path(tempfile.mkdtemp(prefix="holdrim2-memory-"))
-        make_large(cls.work, "largest.bmp", "largest.png", "many_frames.gif", "swap_big.png",
+        make_large(cls.work, "largest.bmp", "largest.png", "largest16.png", "many_frames.gif",
+                   "swap_big.png",
                    "broken_idat.png", "short_lzw.gif")
 
     @classmethod
@@ -129,7 +130,9 @@ class PictureMemoryTest(harness.E2ETestCase):
 
     def test_largest_allowed_pictures_and_an_animation_stay_within_the_budget(self):
         s, memory = self.started()
+        # Decoded bytes: the decoder of 16-bit samples keeps 6 a pixel.
         for n, (name, decoded) in enumerate((("largest.png", LARGEST), ("largest.bmp", LARGEST),
+                                             ("largest16.png", 6688 * 6688 * 6),
                                              ("many_frames.gif", 4096 * 4096 * 4))):
             with self.subTest(picture=name):
                 message, peak, resident = self.load(s, memory, self.work / name, n)

@@ -77,6 +77,7 @@ const std::map<std::string, bool> kRefusedByChecks = {
     {"negative_width.bmp", true},
     {"over_budget.bmp", true},
     {"over_budget.png", true},
+    {"over_budget_16bit.png", true},
     {"random.png", true},
     {"rle8_truncated.bmp", false},
     {"text.bmp", true},
@@ -155,9 +156,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureBudget,
                                          BudgetCase{"huge_both", 1ull << 32, 1ull << 32, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PictureCheck, BudgetIsFourBytesAPixel) {
+TEST(PictureCheck, BudgetIsFourBytesAPixelOrWhatTheDecoderKeeps) {
   EXPECT_EQ(kMaxPictureDecodedBytes, kMaxPicturePixels * 4);
   EXPECT_EQ(kMaxPicturePixels, 8192ull * 8192);
+  EXPECT_TRUE(picture_size_within_budget(8192, 8192, 1));
+  EXPECT_TRUE(picture_size_within_budget(6688, 6688, 6));  // 16-bit RGB
+  EXPECT_FALSE(picture_size_within_budget(6689, 6689, 6));
+  EXPECT_FALSE(picture_size_within_budget(8192, 8192, 8));
 }
 
 // Every prefix of every good fixture is checked without reading past its end
