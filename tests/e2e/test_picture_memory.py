@@ -203,13 +203,13 @@ class PictureMemoryTest(harness.E2ETestCase):
                 enable_apply(s, n)
                 message = apply(s)
                 self.assertIn(message, (None, LOAD_ERROR))
-                outcomes.add(message)
+                outcomes.add("refused" if message else "loaded")
                 self.assertTrue(s.alive())
         finally:
             stop.set()
             swapper.join(10)
         peak = memory.peak() - before
-        print(f"swapped {swaps[0]} times, outcomes {outcomes}, peak +{peak / MIB:.1f} MiB",
+        print(f"swapped {swaps[0]} times, {sorted(outcomes)}, peak +{peak / MIB:.1f} MiB",
               flush=True)
         # The huge picture would take over a gigabyte decoded; the small one
         # and the message box take a few MiB.
