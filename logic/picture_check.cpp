@@ -105,15 +105,20 @@ std::optional<CheckedPicture> check_bitmap(const Bytes& b) {
   } else {
     return {};
   }
+  const bool top_down = height < 0;
   if (height < 0) height = -height;
   if (planes != 1 || width <= 0 || !picture_size_within_budget(width, height)) return {};
   if (pixels_at < 14 + header_size || pixels_at >= b.size()) return {};
+  CheckedPicture checked{PictureFormat::bitmap, static_cast<std::uint32_t>(width),
+                         static_cast<std::uint32_t>(height), b.size()};
   if (compression == kRgb || compression == kBitfields) {
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
     if (pixels_at + stride * static_cast<std::uint64_t>(height) > b.size()) return {};
+    checked.pixels_at = pixels_at;
+    checked.stride = static_cast<std::size_t>(stride);
+    checked.top_down = top_down;
   }
-  return CheckedPicture{PictureFormat::bitmap, static_cast<std::uint32_t>(width),
-                        static_cast<std::uint32_t>(height), b.size()};
+  return checked;
 }
 
 std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
@@ -339,7 +344,37 @@ std::optional<CheckedPicture> check_jpeg(const Bytes& b) {
   return {};
 }
 
+void put_le32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
 }  // namespace
+
+std::optional<BitmapBand> bitmap_band(std::span<std::uint8_t> bytes, const CheckedPicture& bitmap,
+                                      std::uint32_t first, std::uint32_t rows) {
+  if (bitmap.format != PictureFormat::bitmap || bitmap.stride == 0 || rows == 0 ||
+      first >= bitmap.height || rows > bitmap.height - first)
+    return {};
+  const std::size_t head = bitmap.pixels_at;
+  const std::size_t rows_at = head + static_cast<std::size_t>(first) * bitmap.stride;
+  const std::size_t size = head + static_cast<std::size_t>(rows) * bitmap.stride;
+  if (first > 0 && rows_at - head < head) return {};  // would overwrite the file's headers
+  if (rows_at - head + size > bytes.size()) return {};
+  std::uint8_t* band = bytes.data() + (rows_at - head);
+  if (first > 0) std::memmove(band, bytes.data(), head);
+  put_le32(band + 2, static_cast<std::uint32_t>(size));
+  std::uint32_t header_size = 0;
+  Bytes(bytes).le32(14, header_size);
+  if (header_size == 12) {  // BITMAPCOREHEADER: 16-bit height, bottom-up
+    band[20] = static_cast<std::uint8_t>(rows);
+    band[21] = static_cast<std::uint8_t>(rows >> 8);
+  } else {
+    const std::int32_t height = static_cast<std::int32_t>(rows);
+    put_le32(band + 22, static_cast<std::uint32_t>(bitmap.top_down ? -height : height));
+    put_le32(band + 34, static_cast<std::uint32_t>(rows * bitmap.stride));  // image size
+  }
+  return BitmapBand{rows_at - head, size};
+}
 
 bool picture_size_within_budget(std::uint64_t width, std::uint64_t height,
                                 std::uint64_t bytes_per_pixel) {

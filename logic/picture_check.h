@@ -37,6 +37,12 @@ struct CheckedPicture {
   // the byte at decoder_bytes - 1 replaced by the trailer (see gif_trailer),
   // so it never sees another frame. For the others, the whole file.
   std::size_t decoder_bytes;
+  // An uncompressed Windows bitmap's layout (stride 0 for the other kinds):
+  // where its rows begin, the bytes a row, and whether the first row is the
+  // top one. See bitmap_band.
+  std::size_t pixels_at = 0;
+  std::size_t stride = 0;
+  bool top_down = false;
 };
 
 inline constexpr std::uint8_t kGifTrailer = 0x3B;
@@ -51,5 +57,20 @@ bool picture_size_within_budget(std::uint64_t width, std::uint64_t height,
 // whose sizes are within the budget; nothing otherwise. Recognises the kind by
 // the contents, whatever the file is called.
 std::optional<CheckedPicture> check_picture(std::span<const std::uint8_t> bytes);
+
+// Turns part of a checked uncompressed bitmap's bytes into a bitmap of its own
+// holding only the rows first to first + rows - 1 (in the file's order): a
+// copy of the file's headers, for that many rows, written over the pixels_at
+// bytes just before those rows. Those bytes belong to earlier rows, so bands
+// are made in the file's order, each after the one before it was decoded, and
+// a band after the first must start at least pixels_at bytes into the rows.
+// The first band is the file's own start. Returns where the band's bitmap
+// starts and its size, or nothing when the band is not one it can make.
+struct BitmapBand {
+  std::size_t start;
+  std::size_t size;
+};
+std::optional<BitmapBand> bitmap_band(std::span<std::uint8_t> bytes, const CheckedPicture& bitmap,
+                                      std::uint32_t first, std::uint32_t rows);
 
 }  // namespace holdrim

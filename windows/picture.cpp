@@ -139,6 +139,58 @@ bool copy_rows(IWICBitmapSource* source, UINT width, UINT height, std::uint32_t*
   return true;
 }
 
+// Decodes the picture in data (of the given kind and size) into bits, rows of
+// width pixels.
+bool decode(IWICImagingFactory* factory, PictureFormat format, std::uint8_t* data, std::size_t size,
+            UINT width, UINT height, std::uint32_t* bits) {
+  ComPtr<IWICStream> stream;
+  if (FAILED(factory->CreateStream(&stream)) ||
+      FAILED(stream->InitializeFromMemory(data, static_cast<DWORD>(size))))
+    return false;
+  ComPtr<IWICBitmapDecoder> decoder;
+  if (FAILED(factory->CreateDecoder(container_of(format), nullptr, &decoder)) ||
+      FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)))
+    return false;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  if (FAILED(decoder->GetFrame(0, &frame))) return false;
+  UINT got_width = 0;
+  UINT got_height = 0;
+  // The decoder must see the picture the checks saw.
+  if (FAILED(frame->GetSize(&got_width, &got_height)) || got_width != width || got_height != height)
+    return false;
+  ComPtr<IWICFormatConverter> converter;
+  return SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+         SUCCEEDED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
+                                         WICBitmapDitherTypeNone, nullptr, 0.0,
+                                         WICBitmapPaletteTypeCustom)) &&
+         copy_rows(converter.Get(), width, height, bits);
+}
+
+// An uncompressed bitmap, a band of rows at a time. The bitmap decoder copies
+// all of a bitmap's rows before giving any (Wine's does), so decoding the file
+// whole would hold its rows twice besides the picture; each band is made a
+// small bitmap of its own in place (see bitmap_band) and decoded in turn.
+bool decode_bitmap_bands(IWICImagingFactory* factory, FileBytes& bytes,
+                         const CheckedPicture& checked, std::uint32_t* bits) {
+  constexpr std::size_t kBandBytes = 4u << 20;
+  const std::span<std::uint8_t> all(bytes.data(), bytes.size());
+  // A band must be longer than the headers written before the next one.
+  const std::uint32_t band = static_cast<std::uint32_t>(
+      std::max({std::size_t{1}, kBandBytes / checked.stride,
+                (checked.pixels_at + checked.stride - 1) / checked.stride}));
+  for (std::uint32_t first = 0; first < checked.height; first += band) {
+    const std::uint32_t rows = std::min(band, checked.height - first);
+    const std::optional<BitmapBand> part = bitmap_band(all, checked, first, rows);
+    if (!part) return false;
+    // File rows run bottom-up unless the bitmap says otherwise.
+    const std::uint32_t top = checked.top_down ? first : checked.height - first - rows;
+    if (!decode(factory, PictureFormat::bitmap, bytes.data() + part->start, part->size,
+                checked.width, rows, bits + static_cast<std::size_t>(top) * checked.width))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Picture Picture::load(const std::wstring& path) {
@@ -153,39 +205,20 @@ Picture Picture::load(const std::wstring& path) {
 
   ComPtr<IWICImagingFactory> factory;
   if (FAILED(create_factory(factory))) return {};
-  ComPtr<IWICStream> stream;
-  if (FAILED(factory->CreateStream(&stream)) ||
-      FAILED(
-          stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(checked->decoder_bytes))))
-    return {};
-  ComPtr<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoder(container_of(checked->format), nullptr, &decoder)) ||
-      FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)))
-    return {};
-  ComPtr<IWICBitmapFrameDecode> frame;
-  if (FAILED(decoder->GetFrame(0, &frame))) return {};
-  UINT width = 0;
-  UINT height = 0;
-  // The decoder must see the picture the checks saw.
-  if (FAILED(frame->GetSize(&width, &height)) || width != checked->width ||
-      height != checked->height)
-    return {};
-
-  ComPtr<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
-    return {};
-
   std::uint32_t* bits = nullptr;
-  HBITMAP bitmap = create_dib(static_cast<int>(width), static_cast<int>(height), &bits);
+  const int width = static_cast<int>(checked->width);
+  const int height = static_cast<int>(checked->height);
+  HBITMAP bitmap = create_dib(width, height, &bits);
   if (!bitmap) return {};
-  if (!copy_rows(converter.Get(), width, height, bits)) {
+  const bool decoded = checked->stride != 0
+                           ? decode_bitmap_bands(factory.Get(), bytes, *checked, bits)
+                           : decode(factory.Get(), checked->format, bytes.data(),
+                                    checked->decoder_bytes, checked->width, checked->height, bits);
+  if (!decoded) {
     DeleteObject(bitmap);
     return {};
   }
-  return Picture(bitmap, bits, static_cast<int>(width), static_cast<int>(height));
+  return Picture(bitmap, bits, width, height);
 }
 
 Picture::~Picture() { reset(); }

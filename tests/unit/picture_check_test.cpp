@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -129,6 +130,55 @@ TEST(PictureCheck, GifFrameSizesAreWalkedEvenWhenNotDecoded) {
   EXPECT_FALSE(check(two).has_value());
   two[second + 5] = 0;  // width 0
   EXPECT_FALSE(check(two).has_value());
+}
+
+// Each band of rows, made in the file's order, is a bitmap of its own that
+// passes the checks with the band's height and holds exactly those rows.
+TEST(PictureCheck, UncompressedBitmapSplitsIntoBandsOfRows) {
+  for (const char* name : {"bmp24.bmp", "bmp24_topdown.bmp", "bmp24_core.bmp", "bmp8.bmp",
+                           "bmp32_bf.bmp", "bmp1.bmp"}) {
+    SCOPED_TRACE(name);
+    const auto original = read(kPictures / "good" / name);
+    auto bytes = original;
+    const auto checked = check(bytes);
+    ASSERT_TRUE(checked.has_value());
+    ASSERT_NE(checked->stride, 0u);
+    const std::uint32_t band =
+        static_cast<std::uint32_t>((checked->pixels_at + checked->stride - 1) / checked->stride);
+    for (std::uint32_t first = 0; first < checked->height; first += band) {
+      const std::uint32_t rows = std::min(band, checked->height - first);
+      const auto part = bitmap_band(bytes, *checked, first, rows);
+      ASSERT_TRUE(part.has_value()) << first;
+      const std::vector<std::uint8_t> alone(bytes.begin() + part->start,
+                                            bytes.begin() + part->start + part->size);
+      const auto band_checked = check(alone);
+      ASSERT_TRUE(band_checked.has_value()) << first;
+      EXPECT_EQ(band_checked->width, checked->width);
+      EXPECT_EQ(band_checked->height, rows);
+      EXPECT_EQ(band_checked->top_down, checked->top_down);
+      const std::size_t rows_at = checked->pixels_at + first * checked->stride;
+      EXPECT_TRUE(
+          std::equal(alone.begin() + checked->pixels_at, alone.end(), original.begin() + rows_at))
+          << first;
+    }
+  }
+}
+
+TEST(PictureCheck, BitmapBandRefusesBandsItCannotMake) {
+  auto bytes = read(kPictures / "good" / "bmp24.bmp");
+  const auto checked = check(bytes);
+  ASSERT_TRUE(checked.has_value());
+  EXPECT_FALSE(bitmap_band(bytes, *checked, 0, 0));
+  EXPECT_FALSE(bitmap_band(bytes, *checked, 0, checked->height + 1));
+  EXPECT_FALSE(bitmap_band(bytes, *checked, checked->height, 1));
+  // Too close to the start: its headers would overwrite the file's own.
+  auto one_bit = read(kPictures / "good" / "bmp1.bmp");
+  const auto narrow = check(one_bit);
+  ASSERT_TRUE(narrow.has_value());
+  ASSERT_LT(narrow->stride, narrow->pixels_at);
+  EXPECT_FALSE(bitmap_band(one_bit, *narrow, 1, 1));
+  auto png = read(kPictures / "good" / "rgb.png");
+  EXPECT_FALSE(bitmap_band(png, *check(png), 0, 1));
 }
 
 struct BudgetCase {
