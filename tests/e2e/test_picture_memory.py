@@ -193,6 +193,7 @@ class PictureMemoryTest(harness.E2ETestCase):
                             f.write(data)
                             f.truncate()
                     swaps[0] += 1
+                    stop.wait(0.003)  # each content stays a moment
 
         swapper = threading.Thread(target=swap, daemon=True)
         before = memory.reset_peak()
