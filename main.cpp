@@ -43,7 +43,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   declare_dpi_aware();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // pictures load through WIC
+  // Pictures load through WIC. Should COM not start here, the picture loading
+  // tries again when it needs it, and a picture it cannot decode gets the
+  // program's usual message.
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    OutputDebugStringW(L"Holdrim2: COM did not start; picture loading will try again\n");
 
   holdrim::win::WinSystem system;
   holdrim::win::MainWindowImpl window(instance);

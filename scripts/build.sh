@@ -7,11 +7,14 @@
 #   build/win64/holdrim2.exe
 #   build/win32/holdrim2.exe
 #   build/clang-win64/     the same programs built with clang (not run)
+#   build/native-asan/    the logic and its unit tests again, built by clang
+#                         with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                         and the fuzz targets (tests/fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-presets=(win64 win32 clang-win64 native)
+presets=(win64 win32 clang-win64 native native-asan)
 for preset in "${presets[@]}"; do
   # Configuring again is cheap and picks up directories added since.
   cmake --preset "$preset" >/dev/null

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and the release package, then
-# runs the logic's unit tests
-# and the end-to-end tests (holdrim2.exe under Wine on virtual X displays) with
-# ctest. Its exit code is ctest's.
+# Installs what is missing, builds everything and the release package, runs
+# the logic's unit tests under the sanitizers and the bounded fuzz runs
+# (build/native-asan), then the unit tests and the end-to-end tests
+# (holdrim2.exe under Wine on virtual X displays) with ctest. Its exit code is
+# ctest's, or 1 when the sanitized tests or the fuzz runs failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 # Builds everything and writes the release package, which the tests open.
 scripts/package.sh >/dev/null
+if ! ctest --test-dir build/native-asan -L 'unit|fuzz' --output-on-failure -j "$(nproc)"; then
+  echo "The unit tests under the sanitizers or the fuzz runs failed (build/native-asan)." >&2
+  exit 1
+fi
 # Here a missing program, driver or tool is a failure, not a reason to skip.
 export HOLDRIM2_E2E_REQUIRE=1
 # Screenshots of failures from earlier runs would only mislead.

@@ -2,232 +2,109 @@
 
 #include <objbase.h>
 #include <wincodec.h>
+#include <wrl/client.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <utility>
+
+#include "logic/picture_check.h"
 
 namespace holdrim::win {
 
 namespace {
 
-// Owns one COM interface pointer.
-template <class T>
-class Com {
+using Microsoft::WRL::ComPtr;
+
+// Memory straight from the system, so that a large file's bytes go back to it
+// at once when the loading ends, whatever happened.
+class FileBytes {
  public:
-  Com() = default;
-  ~Com() {
-    if (p_) p_->Release();
+  FileBytes() = default;
+  ~FileBytes() {
+    if (data_) VirtualFree(data_, 0, MEM_RELEASE);
   }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  T** out() { return &p_; }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  bool allocate(std::size_t size) {
+    data_ = static_cast<std::uint8_t*>(
+        VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    size_ = data_ ? size : 0;
+    return data_ != nullptr;
+  }
+  std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
 
  private:
-  T* p_ = nullptr;
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
 };
 
-// The file, opened for reading only; refuses anything but a plain disk file
-// (a directory, a device or a pipe could not be a picture, and reading a
-// pipe could wait for ever).
-class File {
+class Handle {
  public:
-  explicit File(const std::wstring& path) {
-    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) return;
-    LARGE_INTEGER size{};
-    if (GetFileType(handle_) != FILE_TYPE_DISK || !GetFileSizeEx(handle_, &size)) {
-      CloseHandle(handle_);
-      handle_ = INVALID_HANDLE_VALUE;
-      return;
-    }
-    size_ = size.QuadPart;
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
   }
-  ~File() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-
-  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-  long long size() const { return size_; }
-
-  // Exactly n bytes at offset, or false.
-  bool read(long long offset, void* buffer, DWORD n) const {
-    if (offset < 0 || offset + n > size_) return false;
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD got = 0;
-    return ReadFile(handle_, buffer, n, &got, &at) && got == n;
-  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
 
  private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  long long size_ = 0;
+  HANDLE h_;
 };
 
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t le32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t be16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-std::uint32_t be32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
-
-bool size_acceptable(long long width, long long height) {
-  return width > 0 && height > 0 && width <= Picture::kMaxSide && height <= Picture::kMaxSide &&
-         width * height <= Picture::kMaxPixels;
-}
-
-// A Windows bitmap's headers, checked before a decoder sees the file: a
-// decoder believes the dimensions it is given and a damaged header could make
-// it allocate gigabytes, and the pixel data of an uncompressed bitmap must all
-// be there.
-bool bitmap_header_sound(const File& file) {
-  unsigned char h[54];
-  if (!file.read(0, h, 18)) return false;
-  const std::uint32_t pixels_at = le32(h + 10);
-  const std::uint32_t header_size = le32(h + 14);
-  long long width = 0;
-  long long height = 0;
-  unsigned planes = 0;
-  unsigned bits = 0;
-  std::uint32_t compression = BI_RGB;
-  if (header_size == 12) {  // BITMAPCOREHEADER
-    if (!file.read(0, h, 26)) return false;
-    width = le16(h + 18);
-    height = le16(h + 20);
-    planes = le16(h + 22);
-    bits = le16(h + 24);
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
-  } else if (header_size >= 40 && header_size <= 124) {
-    if (!file.read(0, h, 54)) return false;
-    width = static_cast<std::int32_t>(le32(h + 18));
-    height = static_cast<std::int32_t>(le32(h + 22));
-    planes = le16(h + 26);
-    bits = le16(h + 28);
-    compression = le32(h + 30);
-    switch (compression) {
-      case BI_RGB:
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-          return false;
-        break;
-      case BI_RLE8:
-        if (bits != 8 || height < 0) return false;  // RLE is bottom-up only
-        break;
-      case BI_RLE4:
-        if (bits != 4 || height < 0) return false;
-        break;
-      case BI_BITFIELDS:
-        if (bits != 16 && bits != 32) return false;
-        break;
-      default:  // embedded JPEG or PNG, or unknown
-        return false;
-    }
-  } else {
+// The whole file, read through one open: only a plain disk file (a directory,
+// a device or a pipe could not be a picture, and reading a pipe could wait for
+// ever) of at most kMaxPictureFileBytes. False when it could not all be read,
+// as when it shrank while being read.
+bool read_file(const std::wstring& path, FileBytes& bytes) {
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
+      static_cast<std::uint64_t>(size.QuadPart) > kMaxPictureFileBytes ||
+      !bytes.allocate(static_cast<std::size_t>(size.QuadPart)))
     return false;
-  }
-  if (height < 0) height = -height;
-  if (planes != 1 || !size_acceptable(width, height)) return false;
-  if (pixels_at < 14 + header_size || pixels_at >= file.size()) return false;
-  if (compression == BI_RGB || compression == BI_BITFIELDS) {
-    const long long stride = (width * bits + 31) / 32 * 4;
-    if (pixels_at + stride * height > file.size()) return false;  // truncated
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return false;
+    done += got;
   }
   return true;
 }
 
-std::uint32_t crc32(const unsigned char* p, size_t n) {
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-  }
-  return ~crc;
-}
-
-// The header chunk holds the dimensions, so its checksum must hold too (Wine's
-// decoder does not check it).
-bool png_header_sound(const File& file) {
-  unsigned char h[33];
-  if (!file.read(0, h, sizeof h)) return false;
-  if (be32(h + 8) != 13 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
-  if (crc32(h + 12, 17) != be32(h + 29)) return false;
-  return size_acceptable(be32(h + 16), be32(h + 20));
-}
-
-bool gif_header_sound(const File& file) {
-  unsigned char h[10];
-  if (!file.read(0, h, sizeof h)) return false;
-  // The logical screen may be given as 0 x 0; the frame's own size is
-  // checked after decoding starts.
-  const long long width = le16(h + 6);
-  const long long height = le16(h + 8);
-  return width * height <= Picture::kMaxPixels;
-}
-
-// Walks the JPEG markers up to the frame header and checks its size.
-bool jpeg_header_sound(const File& file) {
-  long long at = 2;
-  for (int segments = 0; segments < 4096; ++segments) {
-    unsigned char m[4];
-    if (!file.read(at, m, 2) || m[0] != 0xFF) return false;
-    if (m[1] == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    const unsigned marker = m[1];
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-      at += 2;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) return false;  // image end or data before any frame
-    if (!file.read(at + 2, m, 2)) return false;
-    const unsigned length = be16(m);
-    if (length < 2) return false;
-    const bool frame =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      unsigned char f[5];
-      if (!file.read(at + 4, f, sizeof f)) return false;
-      // A height of 0 is given later in the stream (DNL); the decoded frame's
-      // size is checked again.
-      const long long height = be16(f + 1);
-      const long long width = be16(f + 3);
-      return width > 0 && width * height <= Picture::kMaxPixels;
-    }
-    at += 2 + length;
-  }
-  return false;
-}
-
-// Only the kinds of picture the program offers are decoded, recognised by
-// their contents whatever the file is called.
-bool header_sound(const File& file) {
-  unsigned char sig[8];
-  if (!file.read(0, sig, sizeof sig)) return false;
-  if (sig[0] == 'B' && sig[1] == 'M') return bitmap_header_sound(file);
-  if (std::memcmp(sig, "\x89PNG\r\n\x1a\n", 8) == 0) return png_header_sound(file);
-  if (std::memcmp(sig, "GIF87a", 6) == 0 || std::memcmp(sig, "GIF89a", 6) == 0)
-    return gif_header_sound(file);
-  if (sig[0] == 0xFF && sig[1] == 0xD8 && sig[2] == 0xFF) return jpeg_header_sound(file);
-  return false;
-}
-
-HRESULT create_factory(IWICImagingFactory** factory) {
+HRESULT create_factory(ComPtr<IWICImagingFactory>& factory) {
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory));
+                                IID_PPV_ARGS(&factory));
   if (hr == CO_E_NOTINITIALIZED) {
     // The entry initialises COM; a thread that did not gets it here, for good.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(init)) return init;
     hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                          IID_IWICImagingFactory, reinterpret_cast<void**>(factory));
+                          IID_PPV_ARGS(&factory));
   }
   return hr;
+}
+
+const GUID& container_of(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::bitmap:
+      return GUID_ContainerFormatBmp;
+    case PictureFormat::png:
+      return GUID_ContainerFormatPng;
+    case PictureFormat::gif:
+      return GUID_ContainerFormatGif;
+    case PictureFormat::jpeg:
+      break;
+  }
+  return GUID_ContainerFormatJpeg;
 }
 
 HBITMAP create_dib(int width, int height, std::uint32_t** bits) {
@@ -248,43 +125,100 @@ HBITMAP create_dib(int width, int height, std::uint32_t** bits) {
   return bitmap;
 }
 
+// Converts the frame into the DIB a band of rows at a time: a converter asked
+// for the whole picture at once may first copy all of its source rows.
+bool copy_rows(IWICBitmapSource* source, UINT width, UINT height, std::uint32_t* bits) {
+  const UINT stride = width * 4;
+  const UINT band = std::max<UINT>(1, (1u << 20) / stride);
+  for (UINT y = 0; y < height; y += band) {
+    const UINT rows = std::min(band, height - y);
+    const WICRect rect{0, static_cast<INT>(y), static_cast<INT>(width), static_cast<INT>(rows)};
+    BYTE* at = reinterpret_cast<BYTE*>(bits) + static_cast<std::size_t>(y) * stride;
+    if (FAILED(source->CopyPixels(&rect, stride, stride * rows, at))) return false;
+  }
+  return true;
+}
+
+// Decodes the picture in data (of the given kind and size) into bits, rows of
+// width pixels.
+bool decode(IWICImagingFactory* factory, PictureFormat format, std::uint8_t* data, std::size_t size,
+            UINT width, UINT height, std::uint32_t* bits) {
+  ComPtr<IWICStream> stream;
+  if (FAILED(factory->CreateStream(&stream)) ||
+      FAILED(stream->InitializeFromMemory(data, static_cast<DWORD>(size))))
+    return false;
+  ComPtr<IWICBitmapDecoder> decoder;
+  if (FAILED(factory->CreateDecoder(container_of(format), nullptr, &decoder)) ||
+      FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)))
+    return false;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  if (FAILED(decoder->GetFrame(0, &frame))) return false;
+  UINT got_width = 0;
+  UINT got_height = 0;
+  // The decoder must see the picture the checks saw.
+  if (FAILED(frame->GetSize(&got_width, &got_height)) || got_width != width || got_height != height)
+    return false;
+  ComPtr<IWICFormatConverter> converter;
+  return SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+         SUCCEEDED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
+                                         WICBitmapDitherTypeNone, nullptr, 0.0,
+                                         WICBitmapPaletteTypeCustom)) &&
+         copy_rows(converter.Get(), width, height, bits);
+}
+
+// An uncompressed bitmap, a band of rows at a time. The bitmap decoder copies
+// all of a bitmap's rows before giving any (Wine's does), so decoding the file
+// whole would hold its rows twice besides the picture; each band is made a
+// small bitmap of its own in place (see bitmap_band) and decoded in turn.
+bool decode_bitmap_bands(IWICImagingFactory* factory, FileBytes& bytes,
+                         const CheckedPicture& checked, std::uint32_t* bits) {
+  constexpr std::size_t kBandBytes = 4u << 20;
+  const std::span<std::uint8_t> all(bytes.data(), bytes.size());
+  // A band must be longer than the headers written before the next one.
+  const std::uint32_t band = static_cast<std::uint32_t>(
+      std::max({std::size_t{1}, kBandBytes / checked.stride,
+                (checked.pixels_at + checked.stride - 1) / checked.stride}));
+  for (std::uint32_t first = 0; first < checked.height; first += band) {
+    const std::uint32_t rows = std::min(band, checked.height - first);
+    const std::optional<BitmapBand> part = bitmap_band(all, checked, first, rows);
+    if (!part) return false;
+    // File rows run bottom-up unless the bitmap says otherwise.
+    const std::uint32_t top = checked.top_down ? first : checked.height - first - rows;
+    if (!decode(factory, PictureFormat::bitmap, bytes.data() + part->start, part->size,
+                checked.width, rows, bits + static_cast<std::size_t>(top) * checked.width))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Picture Picture::load(const std::wstring& path) {
-  {
-    File file(path);
-    if (!file.ok() || !header_sound(file)) return {};
-  }
+  FileBytes bytes;
+  if (!read_file(path, bytes)) return {};
+  const std::optional<CheckedPicture> checked =
+      check_picture(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  if (!checked) return {};
+  // The decoder gets only the checked bytes (a GIF up to its first frame,
+  // closed by a trailer), from memory, and the decoder of the checked kind.
+  if (checked->format == PictureFormat::gif) bytes.data()[checked->decoder_bytes - 1] = kGifTrailer;
 
-  Com<IWICImagingFactory> factory;
-  if (FAILED(create_factory(factory.out()))) return {};
-  Com<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                WICDecodeMetadataCacheOnDemand, decoder.out())))
-    return {};
-  Com<IWICBitmapFrameDecode> frame;
-  if (FAILED(decoder->GetFrame(0, frame.out()))) return {};
-  UINT width = 0;
-  UINT height = 0;
-  if (FAILED(frame->GetSize(&width, &height)) || !size_acceptable(width, height)) return {};
-
-  Com<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(converter.out()))) return {};
-  if (FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
-    return {};
-
+  ComPtr<IWICImagingFactory> factory;
+  if (FAILED(create_factory(factory))) return {};
   std::uint32_t* bits = nullptr;
-  HBITMAP bitmap = create_dib(static_cast<int>(width), static_cast<int>(height), &bits);
+  const int width = static_cast<int>(checked->width);
+  const int height = static_cast<int>(checked->height);
+  HBITMAP bitmap = create_dib(width, height, &bits);
   if (!bitmap) return {};
-  const UINT stride = width * 4;
-  if (FAILED(
-          converter->CopyPixels(nullptr, stride, stride * height, reinterpret_cast<BYTE*>(bits)))) {
+  const bool decoded = checked->stride != 0
+                           ? decode_bitmap_bands(factory.Get(), bytes, *checked, bits)
+                           : decode(factory.Get(), checked->format, bytes.data(),
+                                    checked->decoder_bytes, checked->width, checked->height, bits);
+  if (!decoded) {
     DeleteObject(bitmap);
     return {};
   }
-  return Picture(bitmap, bits, static_cast<int>(width), static_cast<int>(height));
+  return Picture(bitmap, bits, width, height);
 }
 
 Picture::~Picture() { reset(); }

@@ -10,13 +10,10 @@
 namespace holdrim::win {
 
 // The decoded pixels live in a 32-bit top-down DIB section with premultiplied
-// alpha, drawn 1:1 (one picture pixel per screen pixel).
+// alpha, drawn 1:1 (one picture pixel per screen pixel). The size limits and
+// the memory budget are those of logic/picture_check.h.
 class Picture {
  public:
-  // Larger pictures are refused before anything is allocated for them.
-  static constexpr int kMaxSide = 32767;
-  static constexpr long long kMaxPixels = 64LL * 1024 * 1024;
-
   Picture() = default;
   ~Picture();
   Picture(const Picture&) = delete;
@@ -25,7 +22,9 @@ class Picture {
   Picture& operator=(Picture&& other) noexcept;
 
   // An empty picture when the file is missing, unreadable, not a picture of
-  // a known kind, damaged or absurdly large. Never throws.
+  // a known kind, damaged or over the budget. The file is read once; what is
+  // checked is what is decoded, so a file changed meanwhile cannot slip past
+  // the checks. Never throws.
   static Picture load(const std::wstring& path);
 
   bool empty() const { return bitmap_ == nullptr; }

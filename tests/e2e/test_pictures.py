@@ -192,32 +192,37 @@ class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
         unlock(s)
 
     def test_picture_larger_than_the_screen_overhangs_equally(self):
+        # Bottom-up and top-down, each decoded in several bands of rows.
         work = Path(tempfile.mkdtemp(prefix="holdrim2-large-"))
         self.addCleanup(shutil.rmtree, work, True)
-        subprocess.run([sys.executable, str(PICTURES / "make_fixtures.py"), "--large", str(work)],
-                       check=True, timeout=120)
+        subprocess.run([sys.executable, str(PICTURES / "make_fixtures.py"), "--large", str(work),
+                        "large.bmp", "large_topdown.bmp"], check=True, timeout=120)
         s = self.session()
         start_expanded(s)
-        choose_file(s, work / "large.bmp")
-        apply_without_message(s)
-        locked = lock(s)
-        # 2000 x 1500: 488 px over the left and the right edge, 366 over the
-        # top and the bottom.
-        self.assertEqual(locked["PIClock"]["rect"], [-488, -366, 1512, 1134])
-        shot = s.screenshot()
-        s.save_artifact("lock-large")
-        red, green, blue, yellow = (248, 0, 0), (0, 248, 0), (0, 0, 248), (248, 248, 0)
-        main = main_rect_if_shown(s)
-        # The picture's middle at the screen's middle, its quadrants reaching
-        # every corner, its white frame out of sight.
-        for (x, y), colour in (((511, 383), red), ((512, 383), green), ((511, 384), blue),
-                               ((512, 384), yellow), ((0, 0), red), ((SCREEN_W - 1, 0), green),
-                               ((0, SCREEN_H - 1), blue),
-                               ((SCREEN_W - 1, SCREEN_H - 1), yellow),
-                               ((SCREEN_W // 2, 0), green), ((0, SCREEN_H // 2), blue)):
-            if not inside(x, y, main):
-                self.assertEqual(shot.pixel(x, y), colour, f"pixel {x},{y}")
-        unlock(s)
+        for name in ("large.bmp", "large_topdown.bmp"):
+            with self.subTest(picture=name):
+                if abs(height(s) - round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))) > 1:
+                    expand(s)
+                choose_file(s, work / name)
+                apply_without_message(s)
+                locked = lock(s)
+                # 2000 x 1500: 488 px over the left and the right edge, 366 over
+                # the top and the bottom.
+                self.assertEqual(locked["PIClock"]["rect"], [-488, -366, 1512, 1134])
+                shot = s.screenshot()
+                s.save_artifact("lock-" + Path(name).stem)
+                red, green, blue, yellow = (248, 0, 0), (0, 248, 0), (0, 0, 248), (248, 248, 0)
+                main = main_rect_if_shown(s)
+                # The picture's middle at the screen's middle, its quadrants
+                # reaching every corner, its white frame out of sight.
+                for (x, y), colour in (((511, 383), red), ((512, 383), green),
+                                       ((511, 384), blue), ((512, 384), yellow), ((0, 0), red),
+                                       ((SCREEN_W - 1, 0), green), ((0, SCREEN_H - 1), blue),
+                                       ((SCREEN_W - 1, SCREEN_H - 1), yellow),
+                                       ((SCREEN_W // 2, 0), green), ((0, SCREEN_H // 2), blue)):
+                    if not inside(x, y, main):
+                        self.assertEqual(shot.pixel(x, y), colour, f"pixel {x},{y}")
+                unlock(s)
 
     def test_every_good_fixture_loads_and_shows(self):
         s = self.session()
