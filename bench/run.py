@@ -208,26 +208,68 @@ def thread_times(pid):
     return result
 
 
-def idle_run(session, name, seconds):
-    run = Run(session, name)
-    try:
-        run.lock_ms()
-        time.sleep(2.0)  # the lock's own work done
-        before, t0 = thread_times(run.pid), time.monotonic()
-        time.sleep(seconds)
-        after, elapsed = thread_times(run.pid), time.monotonic() - t0
-    finally:
-        run.stop()
+def idle_figures(before, after, elapsed):
     threads = []
     for tid, (cpu, vol, invol) in after.items():
         b = before.get(tid, (0.0, 0, 0))
         threads.append({"tid": int(tid), "cpu_s": cpu - b[0], "voluntary": vol - b[1],
                         "nonvoluntary": invol - b[2]})
-    switches = sum(t["voluntary"] + t["nonvoluntary"] for t in threads)
+    # Each wake-up ends in one voluntary switch, when the thread waits again;
+    # nonvoluntary ones are the scheduler taking the processor away.
+    voluntary = sum(t["voluntary"] for t in threads)
+    nonvoluntary = sum(t["nonvoluntary"] for t in threads)
     cpu = sum(t["cpu_s"] for t in threads)
-    return {"seconds": elapsed, "wakeups_per_s": switches / elapsed,
+    return {"seconds": elapsed, "wakeups_per_s": voluntary / elapsed,
+            "nonvoluntary_per_s": nonvoluntary / elapsed,
             "cpu_percent": 100.0 * cpu / elapsed,
             "busy_threads": [t for t in threads if t["voluntary"] + t["nonvoluntary"]]}
+
+
+def tick_pid(session):
+    prefix = f"WINEPREFIX={session.env['WINEPREFIX']}".encode()
+    for proc in Path("/proc").iterdir():
+        try:
+            cmdline = (proc / "cmdline").read_bytes()
+            if (TOOL.name.encode() in cmdline and b"\0tick\0" in cmdline
+                    and b"start.exe" not in cmdline
+                    and prefix in (proc / "environ").read_bytes().split(b"\0")):
+                return int(proc.name)
+        except OSError:
+            continue
+    raise BenchError("the tick process is not running")
+
+
+def idle_run(session, name, seconds):
+    """The locked program's threads over `seconds`. Beside the floor runs
+    hr2bench's tick: a window with a one-second timer and nothing else, so
+    that the figure says what the one tick a second costs under this Wine."""
+    run = Run(session, name)
+    ticker = None
+    try:
+        run.lock_ms()
+        time.sleep(2.0)  # the lock's own work done
+        if name == "floor":
+            ticker = subprocess.Popen(["wine", str(TOOL), "tick", str(int(seconds + 10))],
+                                      env=session.env, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL)
+            ready, _, _ = select.select([ticker.stdout], [], [], 30)
+            if not ready or not ticker.stdout.readline().startswith(b'{"ok":true'):
+                raise BenchError("the tick process did not start")
+            tick = tick_pid(session)
+            time.sleep(2.0)
+            tick_before = thread_times(tick)
+        before, t0 = thread_times(run.pid), time.monotonic()
+        time.sleep(seconds)
+        after, elapsed = thread_times(run.pid), time.monotonic() - t0
+        result = idle_figures(before, after, elapsed)
+        if ticker:
+            result["tick"] = idle_figures(tick_before, thread_times(tick), elapsed)
+    finally:
+        if ticker:
+            harness._end_process(ticker)
+            ticker.stdout.close()
+        run.stop()
+    return result
 
 
 def counts(session, run):
@@ -381,13 +423,16 @@ def build_report(args, samples, idle, pictures, endure, sizes):
         ours = [r["holdrim2"]["wakeups_per_s"] for r in idle]
         base = [r["floor"]["wakeups_per_s"] for r in idle]
         diff = statistics.median(a - b for a, b in zip(ours, base))
-        # The one-second tick: one wake-up of the program's thread a second.
+        # The one-second tick: what a window with nothing but a one-second
+        # timer costs under this Wine, measured beside the floor.
+        tick = statistics.median(r["floor"]["tick"]["wakeups_per_s"] for r in idle)
         figures["idle while locked (wake-ups/s)"] = {
             "holdrim2": spread(ours), "floor": spread(base), "ratio": None, "difference": diff,
+            "tick_alone": tick,
             "cpu_percent": {"holdrim2": statistics.median(r["holdrim2"]["cpu_percent"]
                                                           for r in idle),
                             "floor": statistics.median(r["floor"]["cpu_percent"] for r in idle)},
-            "goal": "<= floor + 1.5 (the one-second tick)", "met": diff <= 1.5}
+            "goal": f"<= floor + one tick ({tick:.2f})", "met": diff <= tick * 1.1 + 0.1}
     ours, base = sizes["holdrim2"]["win64"]["bytes"], sizes["floor"]["win64"]["bytes"]
     figures["exe size, 64-bit (KiB)"] = {
         "holdrim2": spread([ours / 1024]), "floor": spread([base / 1024]),
@@ -425,9 +470,11 @@ def table_lines(report):
     out = lines + [""]
     idle = report["figures"].get("idle while locked (wake-ups/s)")
     if idle:
-        out.append(f"Idle CPU while locked: holdrim2 {idle['cpu_percent']['holdrim2']:.3f} %, "
-                   f"floor {idle['cpu_percent']['floor']:.3f} % (over "
-                   f"{report['idle'][0]['holdrim2']['seconds']:.0f} s).")
+        out.append(f"Idle while locked, over {report['idle'][0]['holdrim2']['seconds']:.0f} s: "
+                   f"CPU holdrim2 {idle['cpu_percent']['holdrim2']:.3f} %, floor "
+                   f"{idle['cpu_percent']['floor']:.3f} %. Wake-ups are the voluntary context "
+                   f"switches of all the process's threads (/proc); a window with only a "
+                   f"one-second timer makes {idle['tick_alone']:.2f}/s here.")
     pics = report["pictures"]
     if pics:
         out.append(f"Peak resident memory with the largest accepted picture "
@@ -483,6 +530,7 @@ def parse_args(argv):
     p.add_argument("--largest", default="8192x8192",
                    help="the largest picture, WxH (0: no picture figures)")
     p.add_argument("--no-readme", action="store_true", help="leave README.md alone")
+    p.add_argument("--out", type=Path, default=harness.BUILD_DIR / "bench.json")
     args = p.parse_args(argv)
     args.largest = None if args.largest == "0" else tuple(map(int, args.largest.split("x")))
     return args
@@ -538,7 +586,7 @@ def main(argv=None):
     report = build_report(args, samples, idle, pictures, endure, sizes)
     lines = table_lines(report)
     print("\n".join([""] + lines))
-    out = harness.BUILD_DIR / "bench.json"
+    out = args.out
     out.parent.mkdir(parents=True, exist_ok=True)
     out.write_text(json.dumps(report, indent=2))
     print(f"written to {out}")

@@ -22,6 +22,9 @@
 //   hr2bench.exe applies N TIMEOUT_MS
 //       holdrim2 only, a picture chosen and the options open: N times a change
 //       of TXTmessage (which enables Apply), then Apply
+//   hr2bench.exe tick SECONDS
+//       a window with a one-second timer and nothing else, for SECONDS: what
+//       the one tick a second costs, for the idle figure
 //   hr2bench.exe stop PID
 //       TerminateProcess
 //
@@ -379,6 +382,7 @@ int cmd_cycles(long n, const std::wstring& password, DWORD timeout) {
     return 1;
   }
   RECT screen = screen_rect();
+  long moves = 0;
   for (long i = 0; i < n; ++i) {
     HWND lock = find_any(holdrim::kLockClass);
     if (!lock || !IsWindowVisible(lock)) {
@@ -392,10 +396,16 @@ int cmd_cycles(long n, const std::wstring& password, DWORD timeout) {
         return 1;
       }
     }
-    // A real move, to a place the cursor was not at, brings the prompt.
-    mouse_to(screen.right - 40 - (i % 2) * 7, screen.bottom - 40 - (i % 2) * 5);
-    if (!poll(timeout, [&] { return IsWindowVisible(main) != FALSE; })) {
-      say_error("the prompt did not come up");
+    // A real move, to a place the cursor was not at, brings the prompt. A
+    // move that comes while the cover is still being shown can be taken for
+    // the made-up one: then the next move brings it.
+    bool up = false;
+    for (double deadline = now_ms() + timeout; !up && now_ms() < deadline; ++moves) {
+      mouse_to(screen.right - 40 - (moves % 2) * 7, screen.bottom - 40 - (moves % 2) * 5);
+      up = poll(500, [&] { return IsWindowVisible(main) != FALSE; });
+    }
+    if (!up) {
+      std::printf("{\"ok\":false,\"error\":\"the prompt did not come up in cycle %ld\"}\n", i);
       return 1;
     }
     SendMessageW(main_control(Control::TXTpwd1), WM_SETTEXT, 0,
@@ -414,7 +424,7 @@ int cmd_cycles(long n, const std::wstring& password, DWORD timeout) {
       return 1;
     }
   }
-  std::printf("{\"ok\":true,\"cycles\":%ld}\n", n);
+  std::printf("{\"ok\":true,\"cycles\":%ld,\"moves\":%ld}\n", n, moves);
   return 0;
 }
 
@@ -447,6 +457,34 @@ int cmd_applies(long n, DWORD timeout) {
     }
   }
   std::printf("{\"ok\":true,\"cycles\":%ld}\n", n);
+  return 0;
+}
+
+LRESULT CALLBACK tick_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_TIMER) {
+    LONG_PTR left = GetWindowLongPtrW(hwnd, GWLP_USERDATA) - 1;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, left);
+    if (left <= 0) PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+int cmd_tick(long seconds) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = tick_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Hr2Bench.Tick";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, seconds);
+  SetTimer(hwnd, 1, 1000, nullptr);
+  std::printf("{\"ok\":true,\"pid\":%lu}\n", GetCurrentProcessId());
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  DestroyWindow(hwnd);
   return 0;
 }
 
@@ -498,10 +536,12 @@ int wmain(int argc, wchar_t** argv) {
     rc = cmd_cycles(num(2), argv[3], num(4));
   } else if (cmd == L"applies" && argc >= 4) {
     rc = cmd_applies(num(2), num(3));
+  } else if (cmd == L"tick" && argc >= 3) {
+    rc = cmd_tick(num(2));
   } else if (cmd == L"stop" && argc >= 3) {
     rc = cmd_stop(num(2));
   } else {
-    say_error("usage: start|black|prompt|counts|cycles|applies|stop ...");
+    say_error("usage: start|black|prompt|counts|cycles|applies|tick|stop ...");
   }
   std::fflush(stdout);
   timeEndPeriod(1);
