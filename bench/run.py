@@ -483,10 +483,12 @@ def table_lines(report):
                    f"({pics['refused']['file']}): {pics['refused']['peak_mib']:.1f} MiB.")
     for part, e in (report["endurance"] or {}).items():
         g = e["growth"]
-        shown = ", ".join(f"{k} {'+' if v and v > 0 else ''}{fmt(v, 2) if k == 'rss_mib' else v}"
-                          for k, v in g.items())
+        shown = ", ".join(
+            f"{k} " + ("n/a" if v is None else
+                       f"{'+' if v > 0 else ''}{fmt(v, 2) if k == 'rss_mib' else v}")
+            for k, v in g.items())
         out.append(f"Endurance, {e['cycles']} {part.replace('_', '/')} cycles "
-                   f"({e['seconds']:.0f} s), growth: {shown}.")
+                   f"({e['seconds']:.0f} s), growth: {shown} (n/a: not implemented by Wine).")
     if "endurance_met" in report:
         out.append("Endurance goal (no growth of windows, threads, handles or descriptors; "
                    f"resident memory growth < 1 MiB): "
@@ -500,13 +502,19 @@ def table_lines(report):
     return out
 
 
+def readme_lines(lines):
+    """The table, then each note as an item of a list."""
+    at = lines.index("")
+    return lines[:at + 1] + ["- " + line for line in lines[at + 1:]]
+
+
 def write_readme(lines, report):
     text = README.read_text(encoding="utf-8")
     if BEGIN not in text or END not in text:
         print(f"README.md has no {BEGIN} ... {END}: not written", file=sys.stderr)
         return
     body = [BEGIN, f"Measured {report['when']}, {report['pairs']} pairs, Wine "
-            f"{wine_version()}, under Xvfb:", ""] + lines + [END]
+            f"{wine_version()}, under Xvfb:", ""] + readme_lines(lines) + [END]
     head, rest = text.split(BEGIN, 1)
     tail = rest.split(END, 1)[1]
     README.write_text(head + "\n".join(body) + tail, encoding="utf-8")
