@@ -21,7 +21,9 @@ The times are taken inside the Wine session by bench/timer.cpp (hr2bench.exe),
 which makes the click or move itself and polls the screen every millisecond.
 
 Then, once per program (--idle-pairs), the idle lock: CPU time and context
-switches of every thread of the locked program over --idle-seconds (30). Then
+switches of every thread of the locked program over --idle-seconds (30); beside
+the floor's, hr2bench runs a window with nothing but a one-second timer, which
+is what the goal allows on top of the floor. Then
 holdrim2 alone: peak memory with the largest picture it accepts (generated,
 1-bit, --largest, 8192x8192 by default) and after a refused one
 (tests/fixtures/pictures/broken/huge.bmp); and endurance: --cycles (1000) lock
@@ -135,7 +137,7 @@ def kib(pid, key):
 class Run:
     """One program started in the session, answered Yes, its window up."""
 
-    def __init__(self, session, name, warm_up=False):
+    def __init__(self, session, name):
         self.session, self.name = session, name
         spec = PROGRAMS[name]
         self.exe, self.main_class = spec["exe"], spec["main"]
