@@ -57,7 +57,6 @@ TEST_P(Confirmed, TheSessionsEndAfterDisableReleasesTheKeysBeforeEnding) {
   click(Control::CMDd);
   w.answers.push_back(kAnswerYes);
   click(GetParam().button);
-  w.take();
   form.on_end_session(false);
   EXPECT_TRUE(w.keys_suppressed);
   EXPECT_TRUE(w.task_keys_held);

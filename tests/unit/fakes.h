@@ -65,8 +65,7 @@ struct Switches {
   friend bool operator==(const Switches&, const Switches&) = default;
   friend void PrintTo(const Switches& s, std::ostream* os) {
     *os << "{keys_suppressed " << s.keys_suppressed << ", task_keys_held " << s.task_keys_held
-        << ", lock_shown " << s.lock_shown << ", lock_screen_alive " << s.lock_screen_alive
-        << "}";
+        << ", lock_shown " << s.lock_shown << ", lock_screen_alive " << s.lock_screen_alive << "}";
   }
 };
 
@@ -269,8 +268,8 @@ class FakeWorld final : public MainWindow,
   Point cursor{400, 300};
   bool keys_suppressed = false;
   bool ended = false;
-  std::optional<Switches> at_end;  // taken when the program ends
-  Boxes boxes;                     // every message box shown, in turn
+  std::optional<Switches> at_end;             // taken when the program ends
+  Boxes boxes;                                // every message box shown, in turn
   std::vector<std::string> session_requests;  // "log_off", "reboot"
   int system_locks = 0;                       // calls of lock_workstation
 

@@ -7,8 +7,9 @@ namespace {
 const std::string kPassword = "Pass word";
 
 Box attempts_report(int n) {
-  return {std::string(text::kAttemptsBefore) + std::to_string(n) + std::string(text::kAttemptsAfter),
-          style::kInformation};
+  return {
+      std::string(text::kAttemptsBefore) + std::to_string(n) + std::string(text::kAttemptsAfter),
+      style::kInformation};
 }
 const Box kNoAttemptsReport{text::kNoAttempts, style::kStop};
 
@@ -216,7 +217,6 @@ TEST_F(Locking, ApplyCreatesTheLockScreenHiddenAndLockOnlyShowsIt) {
   EXPECT_FALSE(w.lock()->shown);
   EXPECT_TRUE(w.keys_suppressed);
   EXPECT_TRUE(before("lock.create", "keys on"));
-  w.take();
   click(Control::CMDlock);
   EXPECT_EQ(w.lock_screens.size(), 1u);
   expect_locked();
@@ -275,7 +275,6 @@ TEST_F(Locking, TheCursorIsTakenAgainAtEveryShowing) {
   attempt(kPassword);
   w.cursor = {7, 8};
   click(Control::CMDlock);
-  w.take();
   w.lock_events->on_background_mouse_move({1, 1});
   EXPECT_TRUE(w.window_visible);
   EXPECT_EQ(w.focused, Control::TXTpwd1);

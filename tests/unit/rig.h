@@ -65,7 +65,8 @@ class Rig : public testing::Test {
     const auto b = std::find(w.log.begin(), w.log.end(), then);
     if (a == w.log.end()) return testing::AssertionFailure() << "no \"" << first << "\"";
     if (b == w.log.end()) return testing::AssertionFailure() << "no \"" << then << "\"";
-    if (a > b) return testing::AssertionFailure() << "\"" << then << "\" before \"" << first << "\"";
+    if (a > b)
+      return testing::AssertionFailure() << "\"" << then << "\" before \"" << first << "\"";
     return testing::AssertionSuccess();
   }
 };
