@@ -125,7 +125,7 @@ void MainForm::on_mouse_down(Control c) {
 // Enter in the prompt's password box presses Unlock, so that a keyboard
 // user needs no Tab or access key. Unlocked, Enter in a box does nothing.
 void MainForm::on_enter(Control c) {
-  if (c == Control::TXTpwd1 && locked_) on_unlock_click();
+  if (c == Control::TXTpwd1 && lock_.shown()) on_unlock_click();
 }
 
 void MainForm::on_change(Control c) {
@@ -220,7 +220,6 @@ void MainForm::on_lock_click() {
   // programs' windows) whenever the mouse calls it, so it stays topmost
   // while locked.
   window_.set_always_on_top(true);
-  locked_ = true;
   lock_.show();
   guard_.on_lock_shown();
   window_.hide();
@@ -248,7 +247,6 @@ void MainForm::on_unlock_click() {
   }
   guard_.on_unlock();
   suppression_.off();
-  locked_ = false;
   lock_.close();                     // switches the suppression off once more
   window_.set_always_on_top(false);  // an ordinary window again
   window_.set_visible(Control::CMDlock, true);

@@ -34,7 +34,6 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
 
   const AppState& state() const { return state_; }
   const LockScreenHost& lock_screen() const { return lock_; }
-  const LockGuard& guard() const { return guard_; }
 
  private:
   // The checks Test and Set share: true when both boxes hold the same
@@ -91,7 +90,6 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   LockScreenHost lock_;
   LockGuard guard_;
   AppState state_;
-  bool locked_ = false;                   // from Lock to the matching Unlock
   bool set_enabled_before_lock_ = false;  // CMDset's state when Lock took it away
 };
 

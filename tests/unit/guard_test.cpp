@@ -188,7 +188,6 @@ TEST_P(HookWhen, OnExactlyWhileShownOrBetweenDisableAndEnable) {
     }
   }
   EXPECT_EQ(w.task_keys_held, GetParam().held);
-  EXPECT_EQ(form.guard().keys_held(), GetParam().held);
   EXPECT_EQ(w.lock_shown, GetParam().lock_shown);
   // The hook is switched only on a change.
   EXPECT_LE(count("hook on") - count("hook off"), 1);
