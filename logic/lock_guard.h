@@ -29,7 +29,6 @@ class LockGuard {
   // after that the program simply stays locked.
   void check_desktop();
 
-  bool keys_held() const { return keys_held_; }
   bool lock_shown() const { return lock_shown_; }
 
  private:

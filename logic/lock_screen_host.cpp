@@ -11,9 +11,9 @@ namespace {
 constexpr int kRestoresBetweenTicks = 2;
 }  // namespace
 
-LockScreenHost::LockScreenHost(LockScreenFactory& factory, KeySuppression& keys, MainWindow& main,
-                               System& system)
-    : factory_(factory), keys_(keys), main_(main), system_(system) {}
+LockScreenHost::LockScreenHost(LockScreenFactory& factory, KeySuppression& suppression,
+                               MainWindow& main, System& system)
+    : factory_(factory), suppression_(suppression), main_(main), system_(system) {}
 
 LockScreenHost::~LockScreenHost() = default;
 
@@ -22,7 +22,7 @@ LockScreen& LockScreenHost::get() {
     screen_ = factory_.create(*this);
     // Creating FRMlock is what switches Ctrl+Alt+Del off, even when Ok or
     // Apply creates it hidden long before any Lock.
-    keys_.on();
+    suppression_.on();
   }
   return *screen_;
 }
@@ -40,7 +40,7 @@ void LockScreenHost::close() {
   if (!screen_) return;
   screen_.reset();
   shown_ = false;
-  keys_.off();
+  suppression_.off();
   last_cursor_.reset();
 }
 

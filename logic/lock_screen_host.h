@@ -14,7 +14,7 @@ namespace holdrim {
 
 class LockScreenHost final : public LockScreenEvents {
  public:
-  LockScreenHost(LockScreenFactory& factory, KeySuppression& keys, MainWindow& main,
+  LockScreenHost(LockScreenFactory& factory, KeySuppression& suppression, MainWindow& main,
                  System& system);
   ~LockScreenHost() override;
 
@@ -46,7 +46,7 @@ class LockScreenHost final : public LockScreenEvents {
   bool restore_front();
 
   LockScreenFactory& factory_;
-  KeySuppression& keys_;
+  KeySuppression& suppression_;
   MainWindow& main_;
   System& system_;
   std::unique_ptr<LockScreen> screen_;

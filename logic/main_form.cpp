@@ -19,8 +19,8 @@ MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& s
       timer_(timer),
       chooser_(chooser),
       system_(system),
-      keys_(system),
-      lock_(lock_factory, keys_, window, system),
+      suppression_(system),
+      lock_(lock_factory, suppression_, window, system),
       guard_(system) {}
 
 void MainForm::say(std::string_view message, int style) {
@@ -33,8 +33,8 @@ void MainForm::end_program() {
   // screen switches the suppression off; without one, undo the last Disable.
   if (lock_.exists()) {
     lock_.close();
-  } else if (keys_.last_on()) {
-    keys_.off();
+  } else if (suppression_.last_on()) {
+    suppression_.off();
   }
   system_.end_now();
 }
@@ -68,72 +68,72 @@ void MainForm::on_load() {
 void MainForm::on_click(Control c) {
   switch (c) {
     case Control::CMDtest:
-      return on_cmdtest_click();
+      return on_test_click();
     case Control::CMDset:
-      return on_cmdset_click();
+      return on_set_password_click();
     case Control::CMDlock:
-      return on_cmdlock_click();
+      return on_lock_click();
     case Control::CMDunlocksys:
-      return on_cmdunlocksys_click();
+      return on_unlock_click();
     case Control::CMDoptions:
-      return on_cmdoptions_click();
+      return on_options_click();
     case Control::CMDok:
-      return on_cmdok_click();
+      return on_ok_click();
     case Control::CMDcancel:
-      return on_cmdcancel_click();
+      return on_cancel_click();
     case Control::CMDapply:
-      return on_cmdapply_click();
+      return on_apply_click();
     case Control::CMDcolor:
-      return on_cmdcolor_click();
+      return on_color_click();
     case Control::PICcolor:
-      return on_piccolor_click();
+      return on_swatch_click();
     case Control::CMDbmp:
-      return on_cmdbmp_click();
+      return on_bitmap_click();
     case Control::CHKmessage:
-      return on_chkmessage_click();
+      return on_message_check_click();
     case Control::OPTlogoff:
-      return on_optlogoff_click();
+      return on_logoff_option_click();
     case Control::OPTreboot:
-      return on_optreboot_click();
+      return on_reboot_option_click();
     case Control::OPTnone:
-      return on_optnone_click();
+      return on_no_action_option_click();
     case Control::CMDlogoff:
-      return on_cmdlogoff_click();
+      return on_logoff_click();
     case Control::CMDreboot:
-      return on_cmdreboot_click();
+      return on_reboot_click();
     case Control::CMDd:
-      return on_cmdd_click();
+      return on_disable_click();
     case Control::CMDe:
-      return on_cmde_click();
+      return on_enable_click();
     case Control::CMDexit:
-      return on_cmdexit_click();
+      return on_exit_click();
     case Control::CMDabout:
-      return on_cmdabout_click();
+      return on_about_click();
     default:
       return;
   }
 }
 
 void MainForm::on_key_down(Control c) {
-  if (c == Control::CHKmessage) on_chkmessage_keydown();
+  if (c == Control::CHKmessage) on_message_check_key_down();
 }
 
 void MainForm::on_mouse_down(Control c) {
-  if (c == Control::CHKmessage) on_chkmessage_mousedown();
+  if (c == Control::CHKmessage) on_message_check_mouse_down();
 }
 
 // Enter in the prompt's password box presses Unlock, so that a keyboard
 // user needs no Tab or access key. Unlocked, Enter in a box does nothing.
 void MainForm::on_enter(Control c) {
-  if (c == Control::TXTpwd1 && locked_) on_cmdunlocksys_click();
+  if (c == Control::TXTpwd1 && lock_.shown()) on_unlock_click();
 }
 
 void MainForm::on_change(Control c) {
-  if (c == Control::TXTmessage) on_txtmessage_change();
-  if (c == Control::Slider1) on_slider1_moved();
+  if (c == Control::TXTmessage) on_message_change();
+  if (c == Control::Slider1) on_minutes_slider_moved();
 }
 
-void MainForm::on_tick() { on_tmrend_tick(); }
+void MainForm::on_tick() { on_countdown_tick(); }
 
 void MainForm::on_quit() {
   // The program posts no WM_QUIT: another program did. While locked it is
@@ -177,13 +177,13 @@ bool MainForm::passwords_match() {
   return true;
 }
 
-void MainForm::on_cmdtest_click() {
+void MainForm::on_test_click() {
   if (!passwords_match()) return;
   window_.set_enabled(Control::CMDset, true);
   say(text::kPasswordConfirmed, style::kInformation);
 }
 
-void MainForm::on_cmdset_click() {
+void MainForm::on_set_password_click() {
   if (!passwords_match()) return;
   state_.password = window_.text(Control::TXTpwd1);
   window_.set_text(Control::TXTpwd1, "");
@@ -198,7 +198,7 @@ void MainForm::on_cmdset_click() {
 
 // ---- Locking and unlocking ----
 
-void MainForm::on_cmdlock_click() {
+void MainForm::on_lock_click() {
   timer_.start(kTickMs);
   window_.set_visible(Control::CMDunlocksys, true);
   window_.set_visible(Control::CMDlock, false);
@@ -220,13 +220,12 @@ void MainForm::on_cmdlock_click() {
   // programs' windows) whenever the mouse calls it, so it stays topmost
   // while locked.
   window_.set_always_on_top(true);
-  locked_ = true;
   lock_.show();
   guard_.on_lock_shown();
   window_.hide();
 }
 
-void MainForm::on_cmdunlocksys_click() {
+void MainForm::on_unlock_click() {
   if (window_.text(Control::TXTpwd1) != state_.password) {
     // Saturates rather than wrapping to a negative count.
     if (state_.failedAttempts < std::numeric_limits<std::int16_t>::max()) ++state_.failedAttempts;
@@ -247,8 +246,7 @@ void MainForm::on_cmdunlocksys_click() {
     say(text::kNoAttempts, style::kStop);
   }
   guard_.on_unlock();
-  keys_.off();
-  locked_ = false;
+  suppression_.off();
   lock_.close();                     // switches the suppression off once more
   window_.set_always_on_top(false);  // an ordinary window again
   window_.set_visible(Control::CMDlock, true);
@@ -266,7 +264,7 @@ void MainForm::on_cmdunlocksys_click() {
 
 // ---- Options panel ----
 
-void MainForm::on_cmdoptions_click() {
+void MainForm::on_options_click() {
   window_.set_height(window_.height() <= kCollapsedAtMost ? kExpandedHeight : kCollapsedHeight);
 }
 
@@ -295,7 +293,7 @@ void MainForm::apply_color() {
   lock_.get().set_background(color);
 }
 
-void MainForm::on_cmdapply_click() {
+void MainForm::on_apply_click() {
   store_checked_message();
   apply_picture();
   apply_color();
@@ -308,7 +306,7 @@ void MainForm::on_cmdapply_click() {
   window_.set_enabled(Control::CMDapply, false);
 }
 
-void MainForm::on_cmdok_click() {
+void MainForm::on_ok_click() {
   store_checked_message();
   apply_picture();
   apply_color();
@@ -325,37 +323,37 @@ void MainForm::on_cmdok_click() {
   window_.set_height(kCollapsedHeight);
 }
 
-void MainForm::on_cmdcancel_click() {
+void MainForm::on_cancel_click() {
   window_.set_swatch_color(kBlack);
   window_.set_enabled(Control::CMDapply, false);
   window_.set_height(kCollapsedHeight);
 }
 
-void MainForm::on_cmdcolor_click() {
+void MainForm::on_color_click() {
   window_.set_enabled(Control::CMDapply, true);
   chooser_.show_color();
   window_.set_swatch_color(chooser_.color());
 }
 
-void MainForm::on_piccolor_click() { on_cmdcolor_click(); }
+void MainForm::on_swatch_click() { on_color_click(); }
 
-void MainForm::on_cmdbmp_click() {
+void MainForm::on_bitmap_click() {
   window_.set_enabled(Control::CMDapply, true);
   chooser_.show_open();  // the file is read at Apply or Ok
 }
 
-void MainForm::on_chkmessage_click() { window_.set_enabled(Control::CMDapply, true); }
-void MainForm::on_chkmessage_keydown() { window_.set_enabled(Control::CMDapply, true); }
-void MainForm::on_chkmessage_mousedown() { window_.set_enabled(Control::CMDapply, true); }
-void MainForm::on_txtmessage_change() { window_.set_enabled(Control::CMDapply, true); }
+void MainForm::on_message_check_click() { window_.set_enabled(Control::CMDapply, true); }
+void MainForm::on_message_check_key_down() { window_.set_enabled(Control::CMDapply, true); }
+void MainForm::on_message_check_mouse_down() { window_.set_enabled(Control::CMDapply, true); }
+void MainForm::on_message_change() { window_.set_enabled(Control::CMDapply, true); }
 
 // ---- Timed log-off and reboot ----
 
-void MainForm::on_optlogoff_click() { window_.set_enabled(Control::Slider1, true); }
-void MainForm::on_optreboot_click() { window_.set_enabled(Control::Slider1, true); }
-void MainForm::on_optnone_click() { window_.set_enabled(Control::Slider1, false); }
+void MainForm::on_logoff_option_click() { window_.set_enabled(Control::Slider1, true); }
+void MainForm::on_reboot_option_click() { window_.set_enabled(Control::Slider1, true); }
+void MainForm::on_no_action_option_click() { window_.set_enabled(Control::Slider1, false); }
 
-void MainForm::on_slider1_moved() {
+void MainForm::on_minutes_slider_moved() {
   const std::string minutes = std::to_string(window_.slider_value());
   window_.set_text(Control::OPTlogoff, std::string(text::kLogoffAfterBefore) + minutes +
                                            std::string(text::kMinutesAfter));
@@ -364,7 +362,7 @@ void MainForm::on_slider1_moved() {
   window_.set_enabled(Control::CMDapply, true);
 }
 
-void MainForm::on_tmrend_tick() {
+void MainForm::on_countdown_tick() {
   lock_.on_tick();  // while locked: other programs' windows back beneath the cover
   // TMRend runs all the time the lock screen is shown: the once-a-second look
   // at the input desktop rides on it.
@@ -392,30 +390,30 @@ void MainForm::on_tmrend_tick() {
 
 // ---- Immediate actions ----
 
-void MainForm::on_cmdlogoff_click() {
+void MainForm::on_logoff_click() {
   if (system_.message_box(text::kConfirmLogoff, style::kYesNoStopDefaultNo,
                           text::kConfirmLogoffTitle) != kAnswerYes)
     return;
   system_.log_off();
 }
 
-void MainForm::on_cmdreboot_click() {
+void MainForm::on_reboot_click() {
   if (system_.message_box(text::kConfirmReboot, style::kYesNoStopDefaultNo,
                           text::kConfirmRebootTitle) != kAnswerYes)
     return;
   system_.reboot();
 }
 
-void MainForm::on_cmdd_click() {
-  keys_.on();
+void MainForm::on_disable_click() {
+  suppression_.on();
   guard_.on_disable();
 }
 
-void MainForm::on_cmde_click() {
-  keys_.off();
+void MainForm::on_enable_click() {
+  suppression_.off();
   guard_.on_enable();
 }
-void MainForm::on_cmdexit_click() { end_program(); }
-void MainForm::on_cmdabout_click() { say(text::kAbout, style::kOk); }
+void MainForm::on_exit_click() { end_program(); }
+void MainForm::on_about_click() { say(text::kAbout, style::kOk); }
 
 }  // namespace holdrim

@@ -34,7 +34,6 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
 
   const AppState& state() const { return state_; }
   const LockScreenHost& lock_screen() const { return lock_; }
-  const LockGuard& guard() const { return guard_; }
 
  private:
   // The checks Test and Set share: true when both boxes hold the same
@@ -49,47 +48,48 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   void end_program();
   void say(std::string_view message, int style);
 
+  // The handlers, named for what they do; on_click and the other events map
+  // each control to its own.
   // Password setting.
-  void on_cmdtest_click();
-  void on_cmdset_click();
+  void on_test_click();
+  void on_set_password_click();
   // Locking and unlocking.
-  void on_cmdlock_click();
-  void on_cmdunlocksys_click();
+  void on_lock_click();
+  void on_unlock_click();
   // Options panel.
-  void on_cmdoptions_click();
-  void on_cmdok_click();
-  void on_cmdcancel_click();
-  void on_cmdapply_click();
-  void on_cmdcolor_click();
-  void on_piccolor_click();
-  void on_cmdbmp_click();
-  void on_chkmessage_click();
-  void on_chkmessage_keydown();
-  void on_chkmessage_mousedown();
-  void on_txtmessage_change();
+  void on_options_click();
+  void on_ok_click();
+  void on_cancel_click();
+  void on_apply_click();
+  void on_color_click();
+  void on_swatch_click();
+  void on_bitmap_click();
+  void on_message_check_click();
+  void on_message_check_key_down();
+  void on_message_check_mouse_down();
+  void on_message_change();
   // Timed log-off and reboot.
-  void on_optlogoff_click();
-  void on_optreboot_click();
-  void on_optnone_click();
-  void on_slider1_moved();
-  void on_tmrend_tick();
+  void on_logoff_option_click();
+  void on_reboot_option_click();
+  void on_no_action_option_click();
+  void on_minutes_slider_moved();
+  void on_countdown_tick();
   // Immediate actions.
-  void on_cmdlogoff_click();
-  void on_cmdreboot_click();
-  void on_cmdd_click();
-  void on_cmde_click();
-  void on_cmdexit_click();
-  void on_cmdabout_click();
+  void on_logoff_click();
+  void on_reboot_click();
+  void on_disable_click();
+  void on_enable_click();
+  void on_exit_click();
+  void on_about_click();
 
   MainWindow& window_;
   Timer& timer_;
   Chooser& chooser_;
   System& system_;
-  KeySuppression keys_;
+  KeySuppression suppression_;
   LockScreenHost lock_;
   LockGuard guard_;
   AppState state_;
-  bool locked_ = false;  // from Lock to the matching Unlock
   bool set_enabled_before_lock_ = false;  // CMDset's state when Lock took it away
 };
 

@@ -20,6 +20,9 @@ struct ConfirmCase {
   std::string_view title;
   const char* request;
 };
+
+// Nothing left switched when the process ends.
+const Switches kNothingSwitched;
 void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.name; }
 
 class Confirmed : public Actions, public testing::WithParamInterface<ConfirmCase> {};
@@ -27,7 +30,8 @@ class Confirmed : public Actions, public testing::WithParamInterface<ConfirmCase
 TEST_P(Confirmed, NoLeavesEverythingAsItWas) {
   w.answers.push_back(7);
   click(GetParam().button);
-  EXPECT_EQ(w.take(), (Log{msgbox(276, GetParam().question, GetParam().title)}));
+  EXPECT_EQ(w.boxes, (Boxes{{GetParam().question, style::kYesNoStopDefaultNo, GetParam().title}}));
+  EXPECT_TRUE(w.session_requests.empty());
   EXPECT_FALSE(w.ended);
   EXPECT_EQ(w.height(), 6375);
 }
@@ -37,27 +41,27 @@ TEST_P(Confirmed, NoLeavesEverythingAsItWas) {
 TEST_P(Confirmed, YesRequestsAndTheProgramEndsOnlyWithTheSession) {
   w.answers.push_back(kAnswerYes);
   click(GetParam().button);
-  EXPECT_EQ(w.take(),
-            (Log{msgbox(276, GetParam().question, GetParam().title), GetParam().request}));
+  EXPECT_EQ(w.boxes, (Boxes{{GetParam().question, style::kYesNoStopDefaultNo, GetParam().title}}));
+  EXPECT_EQ(w.session_requests, (Log{GetParam().request}));
   EXPECT_FALSE(w.ended);
   EXPECT_TRUE(w.window_visible);
 
+  w.take();
   form.on_end_session(false);  // refused
   EXPECT_EQ(w.take(), Log{});
   form.on_end_session(true);
-  EXPECT_EQ(w.take(), (Log{"end_now"}));
+  EXPECT_TRUE(w.ended);
 }
 
 TEST_P(Confirmed, TheSessionsEndAfterDisableReleasesTheKeysBeforeEnding) {
   click(Control::CMDd);
   w.answers.push_back(kAnswerYes);
   click(GetParam().button);
-  w.take();
   form.on_end_session(false);
   EXPECT_TRUE(w.keys_suppressed);
   EXPECT_TRUE(w.task_keys_held);
   form.on_end_session(true);
-  EXPECT_EQ(w.take(), (Log{"hook off", "keys off", "end_now"}));
+  EXPECT_EQ(w.at_end, kNothingSwitched);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,16 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Actions, DisableTwiceThenEnableOnceLeavesItOff) {
   click(Control::CMDd);
   click(Control::CMDd);
+  EXPECT_TRUE(w.keys_suppressed);
+  EXPECT_TRUE(w.task_keys_held);
   click(Control::CMDe);
-  EXPECT_EQ(w.take(), (Log{"keys on", "hook on", "keys on", "keys off", "hook off"}));
   EXPECT_FALSE(w.keys_suppressed);
   EXPECT_FALSE(w.task_keys_held);
+  EXPECT_TRUE(w.boxes.empty());  // nothing is shown
 }
 
 struct ExitCase {
   const char* name;
   std::vector<Control> before;
-  Log on_exit;
 };
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
@@ -91,38 +96,34 @@ class Exit : public Actions, public testing::WithParamInterface<ExitCase> {};
 // Whatever was switched, the program never ends with Ctrl+Alt+Del disabled.
 TEST_P(Exit, LeavesCtrlAltDelWorking) {
   for (Control c : GetParam().before) click(c);
-  w.take();
   click(Control::CMDexit);
-  EXPECT_EQ(w.take(), GetParam().on_exit);
-  EXPECT_FALSE(w.keys_suppressed);
-  EXPECT_FALSE(w.task_keys_held);
+  EXPECT_TRUE(w.ended);
+  EXPECT_EQ(w.at_end, kNothingSwitched);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Exit,
-    testing::Values(ExitCase{"nothing_switched", {}, {"end_now"}},
-                    ExitCase{"after_disable", {Control::CMDd}, {"hook off", "keys off", "end_now"}},
-                    ExitCase{"after_disable_enable", {Control::CMDd, Control::CMDe}, {"end_now"}},
-                    ExitCase{"hidden_lock_screen",
-                             {Control::CMDapply},
-                             {"lock.destroy", "keys off", "end_now"}},
-                    ExitCase{"hidden_lock_screen_enabled",
-                             {Control::CMDapply, Control::CMDe},
-                             {"lock.destroy", "keys off", "end_now"}}),
+    testing::Values(ExitCase{"nothing_switched", {}}, ExitCase{"after_disable", {Control::CMDd}},
+                    ExitCase{"after_disable_enable", {Control::CMDd, Control::CMDe}},
+                    ExitCase{"hidden_lock_screen", {Control::CMDapply}},
+                    ExitCase{"hidden_lock_screen_enabled", {Control::CMDapply, Control::CMDe}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whatever was switched was switched back by the Unlock; Exit has nothing left
+// to undo.
 TEST_F(Actions, ExitAfterAnUnlockHasNothingLeftToSwitch) {
   click(Control::CMDapply);
   click(Control::CMDlock);
   attempt("pw");
   w.take();
   click(Control::CMDexit);
+  EXPECT_EQ(w.at_end, kNothingSwitched);
   EXPECT_EQ(w.take(), (Log{"end_now"}));
 }
 
-TEST_F(Actions, AboutNamesTheVersionAndTheAuthorOnTwoLines) {
+TEST_F(Actions, AboutShowsTheVersionAndTheAuthor) {
   click(Control::CMDabout);
-  EXPECT_EQ(w.take(), (Log{"msgbox 0 Holdrim2 | Holdrim 2.0.1 (beta).\r\nBy Pellowan."}));
+  EXPECT_EQ(w.boxes, (Boxes{{text::kAbout, style::kOk}}));
 }
 
 }  // namespace

@@ -43,14 +43,14 @@ TEST_P(OkCountdown, RequestComesOnTheTickThatCompletesTheMinutes) {
   EXPECT_TRUE(w.timer_running);
   EXPECT_TRUE(survives(c.minutes * 60 - 1));
   EXPECT_EQ(form.state().countdown, 1);
-  w.take();
+  EXPECT_TRUE(w.session_requests.empty());
   ticks(1);
-  EXPECT_EQ(w.take(), (Log{c.request}));
+  EXPECT_EQ(w.session_requests, (Log{c.request}));
   EXPECT_EQ(form.state().countdown, 0);
   EXPECT_TRUE(survives(600));
-  EXPECT_EQ(w.take(), Log{});  // a refused request is not made again
+  EXPECT_EQ(w.session_requests.size(), 1u);  // a refused request is not made again
   form.on_end_session(true);
-  EXPECT_EQ(w.take(), (Log{"lock.destroy", "keys off", "end_now"}));
+  EXPECT_EQ(w.at_end, Switches{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, OkCountdown,
@@ -67,9 +67,9 @@ TEST_F(Countdown, ApplyArmsButOnlyLockStartsTheCount) {
   lock();
   EXPECT_TRUE(w.timer_running);
   EXPECT_TRUE(survives(299));
-  w.take();
+  EXPECT_TRUE(w.session_requests.empty());
   ticks(1);
-  EXPECT_EQ(w.take(), (Log{"reboot"}));
+  EXPECT_EQ(w.session_requests, (Log{"reboot"}));
 }
 
 TEST_F(Countdown, UnlockPausesAndTheNextLockGoesOnFromThere) {
@@ -81,9 +81,9 @@ TEST_F(Countdown, UnlockPausesAndTheNextLockGoesOnFromThere) {
   EXPECT_EQ(form.state().countdown, 200);
   lock();
   EXPECT_TRUE(survives(199));
-  EXPECT_EQ(count("log_off"), 0);
+  EXPECT_TRUE(w.session_requests.empty());
   ticks(1);
-  EXPECT_EQ(count("log_off"), 1);
+  EXPECT_EQ(w.session_requests, (Log{"log_off"}));
 }
 
 TEST_F(Countdown, ActionIsReadAtTheCompletingTickAndWaitsAtOneWithNone) {
@@ -92,12 +92,11 @@ TEST_F(Countdown, ActionIsReadAtTheCompletingTickAndWaitsAtOneWithNone) {
   EXPECT_TRUE(w.timer_running);
   EXPECT_TRUE(survives(60 + 500));
   EXPECT_EQ(form.state().countdown, 1);
-  EXPECT_EQ(count("log_off") + count("reboot"), 0);
+  EXPECT_TRUE(w.session_requests.empty());
 
   select(Control::OPTreboot);
-  w.take();
   ticks(1);
-  EXPECT_EQ(w.take(), (Log{"reboot"}));
+  EXPECT_EQ(w.session_requests, (Log{"reboot"}));
 }
 
 TEST_F(Countdown, LockWithNothingArmedTicksAndDoesNothing) {
@@ -116,20 +115,21 @@ TEST_F(Countdown, DueWhileLockedRequestsAndStaysLockedUntilTheSessionEnds) {
   ticks(30);
   lock();
   ticks(29);
-  w.take();
+  EXPECT_TRUE(w.session_requests.empty());
   ticks(1);
-  EXPECT_EQ(w.take(), (Log{"log_off"}));
+  EXPECT_EQ(w.session_requests, (Log{"log_off"}));
+  w.take();
   form.on_end_session(false);
   EXPECT_TRUE(survives(120));
   EXPECT_EQ(w.take(), Log{});
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_TRUE(w.keys_suppressed);
   EXPECT_TRUE(w.task_keys_held);
+  EXPECT_TRUE(w.lock_shown);
   EXPECT_FALSE(w.window_visible);
 
   form.on_end_session(true);
-  EXPECT_EQ(w.take(), (Log{"hook off", "lock.destroy", "keys off", "end_now"}));
-  EXPECT_FALSE(w.lock_shown);
+  EXPECT_EQ(w.at_end, Switches{});
 }
 
 // Any program can send the end-session message: while locked it counts only
@@ -155,7 +155,7 @@ TEST_F(Countdown, AfterARefusedRequestWhileLockedThePasswordStillUnlocks) {
   arm(Control::OPTreboot, 1, Control::CMDapply);
   lock();
   ticks(60);
-  EXPECT_EQ(count("reboot"), 1);
+  EXPECT_EQ(w.session_requests, (Log{"reboot"}));
   form.on_end_session(false);
   unlock();
   EXPECT_FALSE(form.lock_screen().exists());
@@ -164,7 +164,7 @@ TEST_F(Countdown, AfterARefusedRequestWhileLockedThePasswordStillUnlocks) {
   // Disarmed: the next Lock asks for nothing.
   lock();
   EXPECT_TRUE(survives(600));
-  EXPECT_EQ(count("reboot"), 1);
+  EXPECT_EQ(w.session_requests.size(), 1u);
 }
 
 TEST_F(Countdown, ReArmingRestartsFromTheFullTime) {

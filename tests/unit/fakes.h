@@ -1,8 +1,11 @@
 // One recording fake for the whole seam: FRMmain, TMRend, CDLG1, the system
-// services and the lock screens it creates. Every call that does something is
-// logged in order as a readable line; what the logic reads back (texts,
-// checked states, slider, size, answers, cursor, screen) is plain state a
-// test sets up.
+// services and the lock screens it creates. Each call leaves its mark in plain
+// state (what is enabled, shown, focused, which message boxes were shown, what
+// was switched when the program ended...), which is what tests look at first.
+// Every call that does something is also logged in order as a readable line,
+// for the few tests where the order is the behaviour. What the logic reads
+// back (texts, checked states, slider, size, answers, cursor, screen) is plain
+// state a test sets up.
 #pragma once
 
 #include <charconv>
@@ -11,11 +14,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logic/controls.h"
+#include "logic/texts.h"
 #include "logic/ui.h"
 
 namespace holdrim::unit {
@@ -33,16 +39,48 @@ inline std::string num(double v) {
   return std::string(buf, end);
 }
 
+// A colour the logic never set: no 0x00BBGGRR colour has a high byte.
+constexpr Color kNotSet = 0xFFFFFFFF;
+
+// A message box as it was shown.
+struct Box {
+  Box(std::string_view text, int style, std::string_view title = kAppTitle)
+      : text(text), style(style), title(title) {}
+  std::string text;
+  int style;
+  std::string title;
+  friend bool operator==(const Box&, const Box&) = default;
+  friend void PrintTo(const Box& b, std::ostream* os) {
+    *os << "{style " << b.style << ", \"" << b.title << "\": \"" << b.text << "\"}";
+  }
+};
+using Boxes = std::vector<Box>;
+
+// What was left switched when the program ended.
+struct Switches {
+  bool keys_suppressed = false;  // Ctrl+Alt+Del
+  bool task_keys_held = false;
+  bool lock_shown = false;  // as a fault handler would read it
+  bool lock_screen_alive = false;
+  friend bool operator==(const Switches&, const Switches&) = default;
+  friend void PrintTo(const Switches& s, std::ostream* os) {
+    *os << "{keys_suppressed " << s.keys_suppressed << ", task_keys_held " << s.task_keys_held
+        << ", lock_shown " << s.lock_shown << ", lock_screen_alive " << s.lock_screen_alive << "}";
+  }
+};
+
 class FakeWorld;
 
 // What a lock screen holds; it outlives the screen so tests can look back.
 struct LockScreenRecord {
   bool alive = true;
   bool shown = false;
-  Color background = kBlack;
-  Color picture_background = kBlack;
+  Color background = kNotSet;
+  Color picture_background = kNotSet;
   std::string picture;   // the file last loaded, empty for none
+  int loads = 0;         // pictures asked for, loaded or not
   bool in_front = true;  // false: something came above it (a test sets this)
+  int raises = 0;
 };
 
 class FakeLockScreen final : public LockScreen {
@@ -69,10 +107,8 @@ class FakeWorld final : public MainWindow,
  public:
   FakeWorld() {
     // FRMmain as the layout creates it.
-    texts[Control::LBLpwd1] = "New Password:";
-    texts[Control::TXTmessage] =
-        "Password Incorrect, This Action has been recorder and it will be reported to this "
-        "computers Owner.";
+    texts[Control::LBLpwd1] = std::string(text::kNewPasswordLabel);
+    texts[Control::TXTmessage] = std::string(text::kInitialWrongPasswordMessage);
     texts[Control::OPTlogoff] = "Logoff after ? minutes.";
     texts[Control::OPTreboot] = "Reboot after ? minutes.";
     for (Control c : {Control::CMDlock, Control::CMDset, Control::CMDapply, Control::Slider1})
@@ -98,11 +134,14 @@ class FakeWorld final : public MainWindow,
   double caption_height = 345;  // frame and caption: 23 pixels at 96 DPI
   std::optional<Rect> work;     // the work area; the whole screen when unset
   bool window_visible = false;
+  int shows = 0;  // each show() brings the window to the front
   bool on_top = false;
+  std::optional<Control> focused;
+  std::optional<Control> all_selected;  // the text box whose whole text is selected
   std::map<Control, std::string> texts;
   std::set<Control> hidden, disabled, checks;
   int slider = 1;
-  Color swatch = kBlack;
+  Color swatch = kNotSet;
 
   double width() const override { return width_; }
   double height() const override { return height_; }
@@ -123,6 +162,7 @@ class FakeWorld final : public MainWindow,
   Rect work_area() const override { return work.value_or(Rect{0, 0, screen.width, screen.height}); }
   void show() override {
     window_visible = true;
+    ++shows;
     record("show");
   }
   void hide() override {
@@ -134,14 +174,21 @@ class FakeWorld final : public MainWindow,
     on_top = on;
     record(std::string("on_top ") + (on ? "1" : "0"));
   }
-  void focus(Control c) override { record("focus " + name(c)); }
-  void select_all(Control c) override { record("select_all " + name(c)); }
+  void focus(Control c) override {
+    focused = c;
+    record("focus " + name(c));
+  }
+  void select_all(Control c) override {
+    all_selected = c;
+    record("select_all " + name(c));
+  }
   std::string text(Control c) const override {
     auto it = texts.find(c);
     return it == texts.end() ? std::string() : it->second;
   }
   void set_text(Control c, std::string_view t) override {
     texts[c] = std::string(t);
+    if (all_selected == c) all_selected.reset();
     record("set_text " + name(c) + " " + std::string(t));
   }
   void set_visible(Control c, bool v) override {
@@ -181,20 +228,36 @@ class FakeWorld final : public MainWindow,
 
   // ---- TMRend ----
   bool timer_running = false;
+  int timer_interval = 0;
   void start(int interval_ms) override {
     timer_running = true;
+    timer_interval = interval_ms;
     record("timer.start " + std::to_string(interval_ms));
   }
   void stop() override {
     timer_running = false;
+    timer_interval = 0;
     record("timer.stop");
   }
 
   // ---- CDLG1 ----
+  // What the choosers remember; a test sets them, or sets what the user picks
+  // in the chooser the next time it is shown.
   Color chosen_color = kBlack;
   std::string chosen_file;
-  void show_color() override { record("chooser.color"); }
-  void show_open() override { record("chooser.open"); }
+  std::optional<Color> color_to_pick;
+  std::optional<std::string> file_to_pick;
+  int color_chooser_shows = 0, open_chooser_shows = 0;
+  void show_color() override {
+    ++color_chooser_shows;
+    if (color_to_pick) chosen_color = *std::exchange(color_to_pick, std::nullopt);
+    record("chooser.color");
+  }
+  void show_open() override {
+    ++open_chooser_shows;
+    if (file_to_pick) chosen_file = *std::exchange(file_to_pick, std::nullopt);
+    record("chooser.open");
+  }
   Color color() const override { return chosen_color; }
   std::string file_name() const override { return chosen_file; }
 
@@ -205,13 +268,15 @@ class FakeWorld final : public MainWindow,
   Point cursor{400, 300};
   bool keys_suppressed = false;
   bool ended = false;
+  std::optional<Switches> at_end;             // taken when the program ends
+  Boxes boxes;                                // every message box shown, in turn
+  std::vector<std::string> session_requests;  // "log_off", "reboot"
+  int system_locks = 0;                       // calls of lock_workstation
 
   void set_key_suppression(bool on) override {
     keys_suppressed = on;
     record(on ? "keys on" : "keys off");
   }
-  // What the fault handler would read is state only; the hook is logged, its
-  // order against the lock screen being the behaviour.
   bool task_keys_held = false;
   bool lock_shown = false;
   bool default_desktop_input = true;
@@ -222,15 +287,23 @@ class FakeWorld final : public MainWindow,
   }
   void set_lock_shown(bool shown) override { lock_shown = shown; }
   bool lock_workstation() override {
+    ++system_locks;
     record("lock_workstation");
     return lock_workstation_works;
   }
   bool default_desktop_has_input() const override { return default_desktop_input; }
   bool ending_session = true;  // what the system says at an end-session message
-  void log_off() override { record("log_off"); }
+  void log_off() override {
+    session_requests.push_back("log_off");
+    record("log_off");
+  }
   bool session_ending() const override { return ending_session; }
-  void reboot() override { record("reboot"); }
+  void reboot() override {
+    session_requests.push_back("reboot");
+    record("reboot");
+  }
   int message_box(std::string_view text, int style, std::string_view title) override {
+    boxes.emplace_back(text, style, title);
     record("msgbox " + std::to_string(style) + " " + std::string(title) + " | " +
            std::string(text));
     if (answers.empty()) return (style & 4) ? 7 : 1;  // No, or OK
@@ -243,6 +316,7 @@ class FakeWorld final : public MainWindow,
   Point cursor_position() const override { return cursor; }
   void end_now() override {
     ended = true;
+    at_end = Switches{keys_suppressed, task_keys_held, lock_shown, lock() != nullptr};
     record("end_now");
   }
 
@@ -285,9 +359,11 @@ inline void FakeLockScreen::set_picture_background(Color color) {
 }
 inline void FakeLockScreen::raise() {
   record_.in_front = true;
+  ++record_.raises;
   world_.record("lock.raise");
 }
 inline bool FakeLockScreen::load_picture(const std::string& path) {
+  ++record_.loads;
   world_.record("lock.load " + path);
   if (world_.unreadable_files.count(path)) return false;
   record_.picture = path;

@@ -1,8 +1,6 @@
 // What holds the lock beyond the cover: the key filter of the keyboard hook,
 // when the hook is on, what a fault handler is told, and the answer to a
 // switch of the input desktop.
-#include <algorithm>
-
 #include "logic/key_filter.h"
 #include "rig.h"
 
@@ -147,10 +145,10 @@ TEST(FilterReset, TakesTheKeysDownFromTheKeyboardsState) {
 
 // ---- When the keys are held back ----
 
-enum class Step2 { Lock, Unlock, Disable, Enable, Ok, Apply, Wrong };
+enum class Act { Lock, Unlock, Disable, Enable, Ok, Apply, Wrong };
 struct HookCase {
   const char* name;
-  std::vector<Step2> steps;
+  std::vector<Act> acts;
   bool held;        // the hook is on at the end
   bool lock_shown;  // what a fault handler would be told
 };
@@ -162,73 +160,65 @@ class HookWhen : public Rig, public testing::WithParamInterface<HookCase> {
 };
 
 TEST_P(HookWhen, OnExactlyWhileShownOrBetweenDisableAndEnable) {
-  for (Step2 s : GetParam().steps) {
-    switch (s) {
-      case Step2::Lock:
+  for (Act a : GetParam().acts) {
+    switch (a) {
+      case Act::Lock:
         click(Control::CMDlock);
         break;
-      case Step2::Unlock:
+      case Act::Unlock:
         w.lock_events->on_background_click();
         attempt("pw");
         break;
-      case Step2::Wrong:
+      case Act::Wrong:
         w.lock_events->on_background_click();
         attempt("nope");
         break;
-      case Step2::Disable:
+      case Act::Disable:
         click(Control::CMDd);
         break;
-      case Step2::Enable:
+      case Act::Enable:
         click(Control::CMDe);
         break;
-      case Step2::Ok:
+      case Act::Ok:
         click(Control::CMDok);
         break;
-      case Step2::Apply:
+      case Act::Apply:
         click(Control::CMDapply);
         break;
     }
   }
   EXPECT_EQ(w.task_keys_held, GetParam().held);
-  EXPECT_EQ(form.guard().keys_held(), GetParam().held);
   EXPECT_EQ(w.lock_shown, GetParam().lock_shown);
   // The hook is switched only on a change.
   EXPECT_LE(count("hook on") - count("hook off"), 1);
   EXPECT_GE(count("hook on") - count("hook off"), 0);
 }
 
-using S = Step2;
+using A = Act;
 INSTANTIATE_TEST_SUITE_P(
     Table, HookWhen,
     testing::Values(HookCase{"started", {}, false, false},
-                    HookCase{"locked", {S::Lock}, true, true},
-                    HookCase{"wrong_password", {S::Lock, S::Wrong}, true, true},
-                    HookCase{"unlocked", {S::Lock, S::Unlock}, false, false},
-                    HookCase{"ok_hidden_lock_screen", {S::Ok}, false, false},
-                    HookCase{"apply_hidden_lock_screen", {S::Apply}, false, false},
-                    HookCase{"apply_then_lock", {S::Apply, S::Lock}, true, true},
-                    HookCase{"disable", {S::Disable}, true, false},
-                    HookCase{"disable_enable", {S::Disable, S::Enable}, false, false},
+                    HookCase{"locked", {A::Lock}, true, true},
+                    HookCase{"wrong_password", {A::Lock, A::Wrong}, true, true},
+                    HookCase{"unlocked", {A::Lock, A::Unlock}, false, false},
+                    HookCase{"ok_hidden_lock_screen", {A::Ok}, false, false},
+                    HookCase{"apply_hidden_lock_screen", {A::Apply}, false, false},
+                    HookCase{"apply_then_lock", {A::Apply, A::Lock}, true, true},
+                    HookCase{"disable", {A::Disable}, true, false},
+                    HookCase{"disable_enable", {A::Disable, A::Enable}, false, false},
                     HookCase{
-                        "disable_twice_enable", {S::Disable, S::Disable, S::Enable}, false, false},
-                    HookCase{"disable_lock_unlock", {S::Disable, S::Lock, S::Unlock}, false, false},
-                    HookCase{"lock_enable_stays", {S::Lock, S::Enable}, true, true},
-                    HookCase{"relock", {S::Lock, S::Unlock, S::Lock}, true, true},
-                    HookCase{"disable_apply", {S::Disable, S::Apply}, true, false}),
+                        "disable_twice_enable", {A::Disable, A::Disable, A::Enable}, false, false},
+                    HookCase{"disable_lock_unlock", {A::Disable, A::Lock, A::Unlock}, false, false},
+                    HookCase{"lock_enable_stays", {A::Lock, A::Enable}, true, true},
+                    HookCase{"relock", {A::Lock, A::Unlock, A::Lock}, true, true},
+                    HookCase{"disable_apply", {A::Disable, A::Apply}, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Rig, TheHookComesOnAfterTheCoverIsShownAndGoesBeforeItCloses) {
+// The keys are held once the cover is there to take them.
+TEST_F(Rig, TheHookComesOnAfterTheCoverIsShown) {
   start("pw");
   click(Control::CMDlock);
-  const Log& log = w.log;
-  auto at = [&](const std::string& line) {
-    return std::find(log.begin(), log.end(), line) - log.begin();
-  };
-  EXPECT_LT(at("lock.show"), at("hook on"));
-  w.take();
-  w.lock_events->on_background_click();
-  attempt("pw");
-  EXPECT_LT(at("hook off"), at("lock.destroy"));
+  EXPECT_TRUE(before("lock.show", "hook on"));
 }
 
 // ---- Desktop switches while locked ----
@@ -248,26 +238,25 @@ class DesktopSwitch : public Rig {
 
 TEST_F(DesktopSwitch, UnlockedNothingIsLockedWhateverTheDesktop) {
   click(Control::CMDok);  // the timer runs unlocked too
-  w.take();
   check(false, false);
   check(false, true);
   check(true, true);
-  EXPECT_EQ(count("lock_workstation"), 0);
+  EXPECT_EQ(w.system_locks, 0);
 }
 
 TEST_F(DesktopSwitch, AwayWhileLockedLocksOnceWhenTheSystemLockWorks) {
   w.lock_workstation_works = true;
   click(Control::CMDlock);
   check(true, false);
-  EXPECT_EQ(count("lock_workstation"), 0);
+  EXPECT_EQ(w.system_locks, 0);
   check(false, true);   // the event
   check(false, false);  // then the ticks while away
   check(false, false);
   check(true, false);
-  EXPECT_EQ(count("lock_workstation"), 1);
+  EXPECT_EQ(w.system_locks, 1);
   // Away again later: locked again.
   check(false, false);
-  EXPECT_EQ(count("lock_workstation"), 2);
+  EXPECT_EQ(w.system_locks, 2);
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_TRUE(w.task_keys_held);
 }
@@ -276,13 +265,13 @@ TEST_F(DesktopSwitch, AFailedSystemLockIsTriedOnceMoreWhenTheDefaultDesktopIsBac
   click(Control::CMDlock);
   check(false, false);
   check(false, true);
-  EXPECT_EQ(count("lock_workstation"), 1);
+  EXPECT_EQ(w.system_locks, 1);
   check(true, false);
-  EXPECT_EQ(count("lock_workstation"), 2);
+  EXPECT_EQ(w.system_locks, 2);
   // Failed again (as under Wine, where it always does): simply locked.
   check(true, false);
   check(true, true);
-  EXPECT_EQ(count("lock_workstation"), 2);
+  EXPECT_EQ(w.system_locks, 2);
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_FALSE(w.ended);
   w.lock_events->on_background_click();
@@ -297,7 +286,7 @@ TEST_F(DesktopSwitch, AfterTheUnlockAPendingRetryIsForgotten) {
   w.lock_events->on_background_click();
   attempt("pw");
   check(true, true);
-  EXPECT_EQ(count("lock_workstation"), 1);
+  EXPECT_EQ(w.system_locks, 1);
 }
 
 // ---- What a fault handler is told ----

@@ -77,7 +77,6 @@ enum class Before { LockedOnce, Disabled, Applied };
 struct QuitCase {
   const char* name;
   Before before;
-  Log expected;
 };
 void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 
@@ -96,22 +95,17 @@ TEST_P(QuitWhileUnlocked, EndsAsExitDoesWithCtrlAltDelSwitchedBackOn) {
       click(Control::CMDapply);  // the hidden lock screen
       break;
   }
-  w.take();
   form.on_quit();
-  EXPECT_EQ(w.take(), GetParam().expected);
   EXPECT_TRUE(w.ended);
-  EXPECT_FALSE(w.keys_suppressed);
-  EXPECT_FALSE(w.task_keys_held);
+  EXPECT_EQ(w.at_end, Switches{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, QuitWhileUnlocked,
-    testing::Values(QuitCase{"locked_once", Before::LockedOnce, {"end_now"}},
-                    QuitCase{"disabled", Before::Disabled, {"hook off", "keys off", "end_now"}},
-                    QuitCase{"hidden_lock_screen_after_apply",
-                             Before::Applied,
-                             {"lock.destroy", "keys off", "end_now"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, QuitWhileUnlocked,
+                         testing::Values(QuitCase{"locked_once", Before::LockedOnce},
+                                         QuitCase{"disabled", Before::Disabled},
+                                         QuitCase{"hidden_lock_screen_after_apply",
+                                                  Before::Applied}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Other programs' windows ----
 
@@ -119,7 +113,6 @@ struct FrontCase {
   const char* name;
   bool prompt_up;
   bool in_front;
-  Log expected;
 };
 void PrintTo(const FrontCase& c, std::ostream* os) { *os << c.name; }
 
@@ -128,22 +121,31 @@ class FrontOnTick : public Holding, public testing::WithParamInterface<FrontCase
 // The one-second tick checks the cover and puts it back only when it has to;
 // the prompt, when it is up, goes back above it with the focus in TXTpwd1.
 TEST_P(FrontOnTick, RaisesTheCoverAndThePromptOnlyWhenPushedOut) {
+  const auto& c = GetParam();
   lock();
-  if (GetParam().prompt_up) bring_prompt();
-  w.lock()->in_front = GetParam().in_front;
+  if (c.prompt_up) bring_prompt();
+  w.lock()->in_front = c.in_front;
+  w.focused = Control::CMDunlocksys;
+  const int shows = w.shows;
   ticks(1);
-  EXPECT_EQ(w.take(), GetParam().expected);
   EXPECT_TRUE(w.lock()->in_front);
+  EXPECT_EQ(w.lock()->raises, c.in_front ? 0 : 1);
+  EXPECT_EQ(w.window_visible, c.prompt_up);  // a hidden prompt stays hidden
+  const bool prompt_back = c.prompt_up && !c.in_front;
+  EXPECT_EQ(w.shows, shows + (prompt_back ? 1 : 0));
+  EXPECT_EQ(w.focused, prompt_back ? Control::TXTpwd1 : Control::CMDunlocksys);
+  // The cover first, then the prompt above it.
+  if (prompt_back) {
+    EXPECT_TRUE(before("lock.raise", "show"));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FrontOnTick,
-    testing::Values(
-        FrontCase{"in_front_prompt_hidden", false, true, {}},
-        FrontCase{"in_front_prompt_up", true, true, {}},
-        FrontCase{"pushed_out_prompt_hidden", false, false, {"lock.raise"}},
-        FrontCase{"pushed_out_prompt_up", true, false, {"lock.raise", "show", "focus TXTpwd1"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FrontOnTick,
+                         testing::Values(FrontCase{"in_front_prompt_hidden", false, true},
+                                         FrontCase{"in_front_prompt_up", true, true},
+                                         FrontCase{"pushed_out_prompt_hidden", false, false},
+                                         FrontCase{"pushed_out_prompt_up", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Holding, AnEventRaisesAtOnceButOnlyTwiceBetweenTicks) {
   lock();
@@ -151,21 +153,24 @@ TEST_F(Holding, AnEventRaisesAtOnceButOnlyTwiceBetweenTicks) {
     push_out_of_front();
     w.lock_events->on_disturbed();
   }
-  EXPECT_EQ(count("lock.raise"), 2);
+  EXPECT_EQ(w.lock()->raises, 2);
   EXPECT_FALSE(w.lock()->in_front);  // left to the tick
   ticks(1);
-  EXPECT_EQ(count("lock.raise"), 3);
+  EXPECT_EQ(w.lock()->raises, 3);
   push_out_of_front();
   w.lock_events->on_disturbed();  // the tick made room again
-  EXPECT_EQ(count("lock.raise"), 4);
+  EXPECT_EQ(w.lock()->raises, 4);
 }
 
 TEST_F(Holding, AnEventThatChangedNothingCostsNoRaise) {
   lock();
   for (int i = 0; i < 5; ++i) w.lock_events->on_disturbed();
+  EXPECT_EQ(w.take(), Log{});
   push_out_of_front();
   w.lock_events->on_disturbed();
-  EXPECT_EQ(w.take(), Log{"lock.raise"});
+  EXPECT_EQ(w.lock()->raises, 1);
+  EXPECT_TRUE(w.lock()->in_front);
+  EXPECT_FALSE(w.window_visible);  // the prompt was not up
 }
 
 // The hidden lock screen of Ok or Apply is no lock: the unlocked desktop is
@@ -178,13 +183,13 @@ TEST_F(Holding, NothingIsRaisedWhileUnlocked) {
   w.take();
   ticks(3);
   w.lock_events->on_disturbed();
-  EXPECT_EQ(count("lock.raise"), 0);
+  EXPECT_EQ(w.lock()->raises, 0);
 
   lock();
   unlock();
   w.take();
   ticks(2);
-  EXPECT_EQ(count("lock.raise"), 0);
+  EXPECT_EQ(count("lock.raise"), 0);  // no lock screen left to raise
 }
 
 }  // namespace

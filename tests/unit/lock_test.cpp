@@ -6,55 +6,12 @@ namespace {
 
 const std::string kPassword = "Pass word";
 
-std::string attempts_report(int n) {
-  return msgbox(64, "There were " + std::to_string(n) +
-                        " unsucesfull password cracking attempts at gaining access to your "
-                        "computer.");
+Box attempts_report(int n) {
+  return {
+      std::string(text::kAttemptsBefore) + std::to_string(n) + std::string(text::kAttemptsAfter),
+      style::kInformation};
 }
-const std::string kNoAttemptsReport =
-    msgbox(16, "There were \"NO\" attempts at accessing your system");
-
-const Log kLockSteps = {
-    "timer.start 1000",
-    "set_visible CMDunlocksys 1",
-    "set_visible CMDlock 0",
-    "set_height 2190",
-    "set_enabled CMDexit 0",
-    "set_enabled CMDtest 0",
-    "set_enabled CMDset 0",
-    "set_visible TXTpwd2 0",
-    "set_visible LBLpwd2 0",
-    "set_text TXTpwd1 ",
-    "set_text TXTpwd2 ",
-    "set_text LBLpwd1 Enter Password:",
-    "set_enabled CMDoptions 0",
-    "on_top 1",
-};
-
-// Everything a matching Unlock does after its report.
-const Log kUnlockSteps = {
-    "hook off",
-    "keys off",
-    "lock.destroy",
-    "keys off",
-    "on_top 0",
-    "set_visible CMDlock 1",
-    "set_visible CMDunlocksys 0",
-    "set_enabled CMDexit 1",
-    "set_visible TXTpwd2 1",
-    "set_visible LBLpwd2 1",
-    "timer.stop",
-    "set_text TXTpwd1 ",
-    "set_text LBLpwd1 New Password:",
-    "set_enabled CMDtest 1",
-    "set_enabled CMDoptions 1",
-    "set_enabled CMDset 0",  // as it was at Lock
-};
-
-Log concat(Log a, const Log& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+const Box kNoAttemptsReport{text::kNoAttempts, style::kStop};
 
 class Locking : public Rig {
  protected:
@@ -64,16 +21,73 @@ class Locking : public Rig {
     click(Control::CMDlock);
     w.lock_events->on_background_click();
   }
+
+  // FRMmain as the password prompt, the lock screen shown, everything held.
+  void expect_locked() {
+    EXPECT_TRUE(w.timer_running);
+    EXPECT_EQ(w.timer_interval, 1000);
+    EXPECT_TRUE(w.shown(Control::CMDunlocksys));
+    EXPECT_FALSE(w.shown(Control::CMDlock));
+    EXPECT_EQ(w.height(), 2190);
+    for (Control c : {Control::CMDexit, Control::CMDtest, Control::CMDset, Control::CMDoptions})
+      EXPECT_FALSE(w.enabled(c)) << control_name(c);
+    EXPECT_FALSE(w.shown(Control::TXTpwd2));
+    EXPECT_FALSE(w.shown(Control::LBLpwd2));
+    EXPECT_EQ(w.text(Control::LBLpwd1), text::kEnterPasswordLabel);
+    EXPECT_TRUE(w.on_top);
+    ASSERT_NE(w.lock(), nullptr);
+    EXPECT_TRUE(w.lock()->shown);
+    EXPECT_TRUE(form.lock_screen().shown());
+    EXPECT_TRUE(w.keys_suppressed);
+    EXPECT_TRUE(w.task_keys_held);
+    EXPECT_TRUE(w.lock_shown);
+  }
+
+  // FRMmain as before the Lock, shown, nothing held; the password kept.
+  void expect_unlocked(bool set_enabled = false) {
+    EXPECT_FALSE(w.timer_running);
+    EXPECT_EQ(w.timer_interval, 0);
+    EXPECT_TRUE(w.shown(Control::CMDlock));
+    EXPECT_TRUE(w.enabled(Control::CMDlock));
+    EXPECT_FALSE(w.shown(Control::CMDunlocksys));
+    for (Control c : {Control::CMDexit, Control::CMDtest, Control::CMDoptions})
+      EXPECT_TRUE(w.enabled(c)) << control_name(c);
+    EXPECT_EQ(w.enabled(Control::CMDset), set_enabled);
+    EXPECT_TRUE(w.shown(Control::TXTpwd2));
+    EXPECT_TRUE(w.shown(Control::LBLpwd2));
+    EXPECT_EQ(w.text(Control::TXTpwd1), "");
+    EXPECT_EQ(w.text(Control::LBLpwd1), text::kNewPasswordLabel);
+    EXPECT_EQ(w.height(), 2190);
+    EXPECT_FALSE(w.on_top);
+    EXPECT_TRUE(w.window_visible);
+    EXPECT_EQ(w.lock(), nullptr);
+    EXPECT_FALSE(form.lock_screen().exists());
+    EXPECT_FALSE(w.keys_suppressed);
+    EXPECT_FALSE(w.task_keys_held);
+    EXPECT_FALSE(w.lock_shown);
+    EXPECT_EQ(form.state().password, kPassword);
+  }
 };
 
-TEST_F(Locking, LockReshapesTheWindowCreatesTheLockScreenThenHides) {
+TEST_F(Locking, LockReshapesTheWindowShowsTheLockScreenAndHidesTheWindow) {
   click(Control::CMDlock);
-  EXPECT_EQ(w.take(),
-            concat(kLockSteps, {"lock.create", "keys on", "lock.show", "hook on", "hide"}));
-  EXPECT_TRUE(w.timer_running);
-  EXPECT_TRUE(w.lock()->shown);
+  expect_locked();
+  EXPECT_EQ(w.lock_screens.size(), 1u);
   EXPECT_FALSE(w.window_visible);
-  EXPECT_TRUE(w.on_top);
+}
+
+// The steps of Lock whose order the lock relies on.
+TEST_F(Locking, LockSwitchesAndShowsInTheOrderTheLockNeeds) {
+  click(Control::CMDlock);
+  // Creating the lock screen is what switches Ctrl+Alt+Del off.
+  EXPECT_TRUE(before("lock.create", "keys on"));
+  // The prompt is topmost before the cover comes, so it never lies beneath.
+  EXPECT_TRUE(before("on_top 1", "lock.show"));
+  // The hook holds the keys once the cover is there.
+  EXPECT_TRUE(before("lock.show", "hook on"));
+  // The window goes only once the cover is up: the activation passes to the
+  // cover, not to another program.
+  EXPECT_TRUE(before("lock.show", "hide"));
 }
 
 // The password typed into the boxes before Lock is no key left in the door:
@@ -94,36 +108,38 @@ TEST_F(Locking, RightPasswordAtFirstTryReportsNoAttemptsWithStopIcon) {
   lock();
   w.take();
   attempt(kPassword);
-  EXPECT_EQ(w.take(), concat({kNoAttemptsReport}, kUnlockSteps));
-  EXPECT_FALSE(w.keys_suppressed);
-  EXPECT_FALSE(form.lock_screen().exists());
-  EXPECT_FALSE(w.timer_running);
-  EXPECT_FALSE(w.on_top);
-  EXPECT_TRUE(w.window_visible);
-  EXPECT_EQ(form.state().password, kPassword);
-  EXPECT_TRUE(w.enabled(Control::CMDlock));
+  EXPECT_EQ(w.boxes, Boxes{kNoAttemptsReport});
+  // The report comes while still locked, before any other step of Unlock.
+  EXPECT_EQ(w.log.at(0), msgbox(kNoAttemptsReport.style, kNoAttemptsReport.text));
+  expect_unlocked();
 }
 
 TEST_F(Locking, WrongPasswordsAreCountedAndTheTotalIsNeverReset) {
   lock();
   for (const char* typed : {"pass word", "Pass word ", "Pass  word"}) {
-    w.take();
+    w.boxes.clear();
+    w.focused.reset();
+    w.all_selected.reset();
     attempt(typed);
+    EXPECT_EQ(w.boxes, (Boxes{{text::kInitialWrongPasswordMessage, style::kOk}})) << typed;
     // The text is left for the user to correct, selected so that typing
     // replaces it, in the box that has the focus again.
-    EXPECT_EQ(w.take(), (Log{msgbox(0, text::kInitialWrongPasswordMessage), "focus TXTpwd1",
-                             "select_all TXTpwd1"}))
-        << typed;
     EXPECT_EQ(w.text(Control::TXTpwd1), typed);
+    EXPECT_EQ(w.focused, Control::TXTpwd1);
+    EXPECT_EQ(w.all_selected, Control::TXTpwd1);
+    expect_locked();
   }
   EXPECT_EQ(form.state().failedAttempts, 3);
+  w.boxes.clear();
   attempt(kPassword);
-  EXPECT_EQ(w.take(), concat({attempts_report(3)}, kUnlockSteps));
+  EXPECT_EQ(w.boxes, Boxes{attempts_report(3)});
+  expect_unlocked();
 
   lock();
   attempt("");
+  w.boxes.clear();
   attempt(kPassword);
-  EXPECT_EQ(count(attempts_report(4)), 1);
+  EXPECT_EQ(w.boxes, Boxes{attempts_report(4)});
 }
 
 TEST_F(Locking, TheCountSaturatesAtTheLargestShortValue) {
@@ -131,10 +147,11 @@ TEST_F(Locking, TheCountSaturatesAtTheLargestShortValue) {
   for (int i = 0; i < 32767 + 5; ++i) {
     attempt("wrong");
     w.log.clear();
+    w.boxes.clear();
   }
   EXPECT_EQ(form.state().failedAttempts, 32767);
   attempt(kPassword);
-  EXPECT_EQ(w.log.at(0), attempts_report(32767));
+  EXPECT_EQ(w.boxes, Boxes{attempts_report(32767)});
 }
 
 struct WrongAnswerCase {
@@ -157,9 +174,9 @@ TEST_P(WrongAnswer, ChoosesTheMessageByTheCheckBoxAsItIsNow) {
   }
   w.set_checked(Control::CHKmessage, c.checked_at_attempt);
   lock();
-  w.take();
+  w.boxes.clear();
   attempt("wrong");
-  EXPECT_EQ(w.take().at(0), msgbox(0, c.shown));
+  EXPECT_EQ(w.boxes, (Boxes{{c.shown, style::kOk}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,48 +201,47 @@ TEST_F(Locking, EachLockAfterAnUnlockGetsANewPlainLockScreen) {
   EXPECT_EQ(w.lock_screens[0]->picture, "C:\\pic.bmp");
   lock();
   attempt(kPassword);
-  w.take();
+  EXPECT_FALSE(w.lock_screens[0]->alive);
 
   click(Control::CMDlock);
-  EXPECT_EQ(w.take(),
-            concat(kLockSteps, {"lock.create", "keys on", "lock.show", "hook on", "hide"}));
+  expect_locked();
   ASSERT_EQ(w.lock_screens.size(), 2u);
-  EXPECT_EQ(w.lock()->background, kBlack);
-  EXPECT_EQ(w.lock()->picture_background, kBlack);
+  EXPECT_EQ(w.lock()->background, kNotSet);
+  EXPECT_EQ(w.lock()->picture_background, kNotSet);
   EXPECT_EQ(w.lock()->picture, "");
 }
 
 TEST_F(Locking, ApplyCreatesTheLockScreenHiddenAndLockOnlyShowsIt) {
   click(Control::CMDapply);
-  EXPECT_EQ(w.log.at(0), "swatch 0x00000000");
-  EXPECT_EQ(w.log.at(1), "lock.create");
-  EXPECT_EQ(w.log.at(2), "keys on");
+  ASSERT_EQ(w.lock_screens.size(), 1u);
   EXPECT_FALSE(w.lock()->shown);
-  w.take();
+  EXPECT_TRUE(w.keys_suppressed);
+  EXPECT_TRUE(before("lock.create", "keys on"));
   click(Control::CMDlock);
-  EXPECT_EQ(w.take(), concat(kLockSteps, {"lock.show", "hook on", "hide"}));
+  EXPECT_EQ(w.lock_screens.size(), 1u);
+  expect_locked();
   w.lock_events->on_background_click();
   attempt(kPassword);
-  EXPECT_EQ(count("keys off"), 2);
+  expect_unlocked();
 }
 
 TEST_F(Locking, EnableAfterApplyLeavesTheLockScreenUnsuppressed) {
   click(Control::CMDapply);
   click(Control::CMDe);
-  w.take();
   click(Control::CMDlock);
-  EXPECT_EQ(count("keys on"), 0);
+  EXPECT_TRUE(w.lock()->shown);
   EXPECT_FALSE(w.keys_suppressed);
+  EXPECT_TRUE(w.task_keys_held);
   w.lock_events->on_background_click();
   attempt(kPassword);
-  EXPECT_EQ(count("keys off"), 2);
+  expect_unlocked();
 }
 
 TEST_F(Locking, AboutStaysUsableWhileLocked) {
   lock();
-  w.take();
   click(Control::CMDabout);
-  EXPECT_EQ(w.take(), (Log{msgbox(0, "Holdrim 2.0.1 (beta).\r\nBy Pellowan.")}));
+  EXPECT_EQ(w.boxes, (Boxes{{text::kAbout, style::kOk}}));
+  expect_locked();
 }
 
 // ---- The mouse on the lock screen ----
@@ -239,9 +255,16 @@ TEST_F(Locking, MadeUpMoveUnderAStillCursorDoesNotBringThePrompt) {
   EXPECT_FALSE(w.window_visible);
 
   w.lock_events->on_background_mouse_move({124, 45});
-  EXPECT_EQ(w.take(), (Log{"show", "focus TXTpwd1"}));
+  EXPECT_TRUE(w.window_visible);
+  EXPECT_EQ(w.focused, Control::TXTpwd1);
+  // Tabbed on to Unlock: a move keeps the prompt in front, the focus where
+  // it is.
+  w.focused = Control::CMDunlocksys;
+  const int shows = w.shows;
   w.lock_events->on_background_mouse_move({125, 45});
-  EXPECT_EQ(w.take(), (Log{"show"}));  // keeps it in front, focus untouched
+  EXPECT_EQ(w.shows, shows + 1);
+  EXPECT_EQ(w.focused, Control::CMDunlocksys);
+  w.take();
   w.lock_events->on_background_mouse_move({125, 45});
   EXPECT_EQ(w.take(), Log{});
 }
@@ -252,9 +275,9 @@ TEST_F(Locking, TheCursorIsTakenAgainAtEveryShowing) {
   attempt(kPassword);
   w.cursor = {7, 8};
   click(Control::CMDlock);
-  w.take();
   w.lock_events->on_background_mouse_move({1, 1});
-  EXPECT_EQ(w.take(), (Log{"show", "focus TXTpwd1"}));
+  EXPECT_TRUE(w.window_visible);
+  EXPECT_EQ(w.focused, Control::TXTpwd1);
   w.hide();
   w.take();
   w.lock_events->on_background_mouse_move({1, 1});  // same as the last real move
@@ -266,7 +289,7 @@ struct ForwardCase {
   const char* name;
   Gesture gesture;
   bool prompt_up;
-  Log expected;
+  bool focuses_box;  // the focus goes to TXTpwd1 from wherever it was
 };
 void PrintTo(const ForwardCase& c, std::ostream* os) { *os << c.name; }
 
@@ -277,7 +300,8 @@ class BringPromptForward : public Locking, public testing::WithParamInterface<Fo
 TEST_P(BringPromptForward, ShowsThePromptAndFocusesTheBox) {
   click(Control::CMDlock);
   if (GetParam().prompt_up) w.lock_events->on_background_click();
-  w.take();
+  w.focused = Control::CMDunlocksys;  // tabbed on to Unlock, or never in the box
+  const int shows = w.shows;
   switch (GetParam().gesture) {
     case Gesture::Move:
       w.lock_events->on_background_mouse_move({999, 999});
@@ -292,22 +316,21 @@ TEST_P(BringPromptForward, ShowsThePromptAndFocusesTheBox) {
       w.lock_events->on_key();
       break;
   }
-  EXPECT_EQ(w.take(), GetParam().expected);
   EXPECT_TRUE(w.window_visible);
+  EXPECT_EQ(w.shows, shows + 1);  // in front, whether it was up or not
+  EXPECT_EQ(w.focused, GetParam().focuses_box ? Control::TXTpwd1 : Control::CMDunlocksys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Gestures, BringPromptForward,
-    testing::Values(
-        ForwardCase{"move_hidden", Gesture::Move, false, {"show", "focus TXTpwd1"}},
-        ForwardCase{"move_up", Gesture::Move, true, {"show"}},
-        ForwardCase{
-            "background_hidden", Gesture::BackgroundClick, false, {"show", "focus TXTpwd1"}},
-        ForwardCase{"background_up", Gesture::BackgroundClick, true, {"show"}},
-        ForwardCase{"picture_hidden", Gesture::PictureClick, false, {"show", "focus TXTpwd1"}},
-        ForwardCase{"picture_up", Gesture::PictureClick, true, {"show"}},
-        ForwardCase{"key_hidden", Gesture::Key, false, {"show", "focus TXTpwd1"}},
-        ForwardCase{"key_up", Gesture::Key, true, {"show", "focus TXTpwd1"}}),
+    testing::Values(ForwardCase{"move_hidden", Gesture::Move, false, true},
+                    ForwardCase{"move_up", Gesture::Move, true, false},
+                    ForwardCase{"background_hidden", Gesture::BackgroundClick, false, true},
+                    ForwardCase{"background_up", Gesture::BackgroundClick, true, false},
+                    ForwardCase{"picture_hidden", Gesture::PictureClick, false, true},
+                    ForwardCase{"picture_up", Gesture::PictureClick, true, false},
+                    ForwardCase{"key_hidden", Gesture::Key, false, true},
+                    ForwardCase{"key_up", Gesture::Key, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The keyboard in the prompt ----
@@ -315,15 +338,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Locking, EnterInThePasswordBoxPressesUnlock) {
   lock();
   w.texts[Control::TXTpwd1] = "wrong";
-  w.take();
+  w.focused.reset();
   form.on_enter(Control::TXTpwd1);
-  EXPECT_EQ(w.take(), (Log{msgbox(0, text::kInitialWrongPasswordMessage), "focus TXTpwd1",
-                           "select_all TXTpwd1"}));
+  EXPECT_EQ(w.boxes, (Boxes{{text::kInitialWrongPasswordMessage, style::kOk}}));
+  EXPECT_EQ(w.focused, Control::TXTpwd1);
+  EXPECT_EQ(w.all_selected, Control::TXTpwd1);
   EXPECT_EQ(form.state().failedAttempts, 1);
 
   w.texts[Control::TXTpwd1] = kPassword;
+  w.boxes.clear();
   form.on_enter(Control::TXTpwd1);
-  EXPECT_EQ(w.take(), concat({attempts_report(1)}, kUnlockSteps));
+  EXPECT_EQ(w.boxes, Boxes{attempts_report(1)});
+  expect_unlocked();
 }
 
 TEST_F(Locking, EnterDoesNothingInTheOtherBoxesNorWhenUnlocked) {
@@ -349,18 +375,23 @@ TEST_F(Locking, APromptDraggedOffTheScreenComesBackWhenCalledAgain) {
   lock();
   // Dragged by its caption up and to the right, almost out of sight.
   w.move(11000, -200);
-  w.take();
   w.lock_events->on_background_mouse_move({5, 5});
-  EXPECT_EQ(w.take(), (Log{"move " + num(12000 - w.width()) + " 0", "show"}));
+  EXPECT_EQ(w.left_, 12000 - w.width());
+  EXPECT_EQ(w.top_, 0);
+  EXPECT_TRUE(w.window_visible);
   // Within reach: later moves leave it where it is.
   w.lock_events->on_background_mouse_move({6, 6});
-  EXPECT_EQ(w.take(), (Log{"show"}));
+  EXPECT_EQ(w.left_, 12000 - w.width());
+  EXPECT_EQ(w.top_, 0);
 
   w.move(-3000, 8900);
   w.hide();
-  w.take();
+  w.focused.reset();
   w.lock_events->on_key();
-  EXPECT_EQ(w.take(), (Log{"move 0 " + num(9000 - w.caption_height), "show", "focus TXTpwd1"}));
+  EXPECT_EQ(w.left_, 0);
+  EXPECT_EQ(w.top_, 9000 - w.caption_height);
+  EXPECT_TRUE(w.window_visible);
+  EXPECT_EQ(w.focused, Control::TXTpwd1);
 }
 
 }  // namespace

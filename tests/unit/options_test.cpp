@@ -11,6 +11,28 @@ class Options : public Rig {
     click(Control::CMDoptions);
     w.take();
   }
+  // A picture, a colour and a log-off in five minutes chosen, not applied.
+  void choose_and_arm() {
+    w.chosen_file = "C:\\lock.bmp";
+    w.chosen_color = 0x00123456;
+    select(Control::OPTlogoff);
+    move_slider(5);
+  }
+  // What Apply and Ok both do with those choices: the picture in the lock
+  // screen (created hidden for it), everything in the colour, the countdown
+  // armed.
+  void expect_applied() {
+    ASSERT_NE(w.lock(), nullptr);
+    EXPECT_FALSE(w.lock()->shown);
+    EXPECT_TRUE(w.keys_suppressed);  // the lock screen's creation switches it on
+    EXPECT_EQ(w.lock()->picture, "C:\\lock.bmp");
+    EXPECT_EQ(w.swatch, 0x00123456u);
+    EXPECT_EQ(w.lock()->picture_background, 0x00123456u);
+    EXPECT_EQ(w.lock()->background, 0x00123456u);
+    EXPECT_EQ(form.state().countdown, 300);
+    EXPECT_FALSE(w.enabled(Control::CMDapply));
+    EXPECT_TRUE(w.boxes.empty());
+  }
 };
 
 struct ToggleCase {
@@ -21,7 +43,7 @@ class OptionsToggle : public Rig, public testing::WithParamInterface<ToggleCase>
 TEST_P(OptionsToggle, ThreeThousandOrLessCountsAsCollapsed) {
   w.height_ = GetParam().from;
   click(Control::CMDoptions);
-  EXPECT_EQ(w.take(), (Log{"set_height " + num(GetParam().to)}));
+  EXPECT_EQ(w.height(), GetParam().to);
 }
 INSTANTIATE_TEST_SUITE_P(Heights, OptionsToggle,
                          testing::Values(ToggleCase{2190, 6375}, ToggleCase{3000, 6375},
@@ -64,7 +86,6 @@ TEST_P(ChangeTracking, OnlyTheListedGesturesMarkUnappliedChanges) {
       break;
   }
   EXPECT_EQ(w.enabled(Control::CMDapply), c.enables_apply);
-  EXPECT_EQ(count("set_enabled CMDapply 1"), c.enables_apply ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,82 +118,92 @@ TEST_F(Options, ControlsWithoutHandlersDoNothing) {
   EXPECT_EQ(w.take(), Log{});
 }
 
+std::string logoff_caption(const char* minutes) {
+  return std::string(text::kLogoffAfterBefore) + minutes + std::string(text::kMinutesAfter);
+}
+std::string reboot_caption(const char* minutes) {
+  return std::string(text::kRebootAfterBefore) + minutes + std::string(text::kMinutesAfter);
+}
+
 TEST_F(Options, SliderWritesTheMinutesIntoBothCaptions) {
-  EXPECT_EQ(w.text(Control::OPTlogoff), "Logoff after ? minutes.");
   move_slider(59);
-  EXPECT_EQ(w.take(),
-            (Log{"set_text OPTlogoff Logoff after 59 minutes.",
-                 "set_text OPTreboot Reboot after 59 minutes.", "set_enabled CMDapply 1"}));
+  EXPECT_EQ(w.text(Control::OPTlogoff), logoff_caption("59"));
+  EXPECT_EQ(w.text(Control::OPTreboot), reboot_caption("59"));
   move_slider(1);
-  EXPECT_EQ(w.text(Control::OPTreboot), "Reboot after 1 minutes.");
+  EXPECT_EQ(w.text(Control::OPTlogoff), logoff_caption("1"));
+  EXPECT_EQ(w.text(Control::OPTreboot), reboot_caption("1"));
+  EXPECT_EQ(form.state().countdown, 0);  // armed only by Apply or Ok
 }
 
 TEST_F(Options, OptionButtonsSwitchTheSliderOnly) {
   select(Control::OPTlogoff);
+  EXPECT_TRUE(w.enabled(Control::Slider1));
   select(Control::OPTnone);
+  EXPECT_FALSE(w.enabled(Control::Slider1));
   select(Control::OPTreboot);
-  EXPECT_EQ(w.take(),
-            (Log{"set_enabled Slider1 1", "set_enabled Slider1 0", "set_enabled Slider1 1"}));
+  EXPECT_TRUE(w.enabled(Control::Slider1));
+  EXPECT_FALSE(w.enabled(Control::CMDapply));
+  EXPECT_EQ(form.state().countdown, 0);
+  EXPECT_FALSE(w.timer_running);
 }
 
 // ---- Colour and bitmap ----
 
 class ColourGesture : public Options, public testing::WithParamInterface<Control> {};
 
+// The swatch shows the colour picked in the chooser just closed.
 TEST_P(ColourGesture, MarksChangeAsksAndPaintsTheSwatch) {
-  w.chosen_color = 0x0000FF00;
+  w.chosen_color = 0x000000FF;  // picked the time before
+  w.color_to_pick = 0x0000FF00;
   click(GetParam());
-  EXPECT_EQ(w.take(), (Log{"set_enabled CMDapply 1", "chooser.color", "swatch 0x0000FF00"}));
+  EXPECT_TRUE(w.enabled(Control::CMDapply));
+  EXPECT_EQ(w.color_chooser_shows, 1);
+  EXPECT_EQ(w.swatch, 0x0000FF00u);
+  EXPECT_FALSE(form.lock_screen().exists());  // the lock screen's colours wait for Apply or Ok
 }
 INSTANTIATE_TEST_SUITE_P(ColourOrSwatch, ColourGesture,
                          testing::Values(Control::CMDcolor, Control::PICcolor));
 
 TEST_F(Options, BitmapOnlyAsksForTheFile) {
-  w.chosen_file = "a.bmp";
+  w.file_to_pick = "a.bmp";
   click(Control::CMDbmp);
-  EXPECT_EQ(w.take(), (Log{"set_enabled CMDapply 1", "chooser.open"}));
-  EXPECT_FALSE(form.lock_screen().exists());
+  EXPECT_TRUE(w.enabled(Control::CMDapply));
+  EXPECT_EQ(w.open_chooser_shows, 1);
+  EXPECT_EQ(w.chosen_file, "a.bmp");
+  EXPECT_FALSE(form.lock_screen().exists());  // the file is read at Apply or Ok
+  EXPECT_EQ(w.swatch, kNotSet);
 }
 
 // ---- Apply, Ok, Cancel ----
 
-TEST_F(Options, ApplyStoresLoadsColoursAndArmsInThatOrder) {
+TEST_F(Options, ApplyStoresLoadsColoursAndArms) {
   w.texts[Control::TXTmessage] = "Stay out.";
-  w.chosen_file = "C:\\lock.bmp";
-  w.chosen_color = 0x00123456;
-  select(Control::OPTlogoff);
-  move_slider(5);
-  w.take();
+  choose_and_arm();
   click(Control::CMDapply);
-  EXPECT_EQ(w.take(), (Log{"lock.create", "keys on", "lock.load C:\\lock.bmp", "swatch 0x00123456",
-                           "lock.picture_background 0x00123456", "lock.background 0x00123456",
-                           "set_enabled CMDapply 0"}));
+  expect_applied();
   EXPECT_EQ(form.state().wrongPasswordMessage, "Stay out.");
-  EXPECT_EQ(form.state().countdown, 300);
   EXPECT_FALSE(w.timer_running);  // armed only
   EXPECT_EQ(w.height(), 6375);
-  EXPECT_EQ(w.lock()->picture, "C:\\lock.bmp");
 }
 
 TEST_F(Options, OkDoesWhatApplyDoesThenStartsTheTimerAndFolds) {
-  w.chosen_file = "C:\\lock.bmp";
-  w.chosen_color = 0x00123456;
-  select(Control::OPTlogoff);
-  move_slider(5);
-  w.take();
+  choose_and_arm();
   click(Control::CMDok);
-  EXPECT_EQ(w.take(), (Log{"lock.create", "keys on", "lock.load C:\\lock.bmp", "swatch 0x00123456",
-                           "lock.picture_background 0x00123456", "lock.background 0x00123456",
-                           "timer.start 1000", "set_enabled CMDapply 0", "set_height 2190"}));
-  EXPECT_EQ(form.state().countdown, 300);
-  EXPECT_FALSE(w.lock()->shown);
+  expect_applied();
+  EXPECT_TRUE(w.timer_running);
+  EXPECT_EQ(w.timer_interval, 1000);
+  EXPECT_EQ(w.height(), 2190);
 }
 
 TEST_F(Options, ApplyWithoutChoicesPaintsEverythingBlack) {
   click(Control::CMDapply);
-  EXPECT_EQ(w.take(), (Log{"swatch 0x00000000", "lock.create", "keys on",
-                           "lock.picture_background 0x00000000", "lock.background 0x00000000",
-                           "timer.stop", "set_enabled CMDapply 0"}));
+  EXPECT_EQ(w.swatch, kBlack);
+  ASSERT_NE(w.lock(), nullptr);
+  EXPECT_EQ(w.lock()->picture_background, kBlack);
+  EXPECT_EQ(w.lock()->background, kBlack);
+  EXPECT_EQ(w.lock()->loads, 0);  // no file chosen
+  EXPECT_FALSE(w.timer_running);
+  EXPECT_FALSE(w.enabled(Control::CMDapply));
 }
 
 class NoneSelected : public Options, public testing::WithParamInterface<Control> {};
@@ -195,7 +226,7 @@ struct MessageCase {
   Control button;
   bool checked;
   const char* typed;
-  const char* stored;
+  std::string_view stored;
   bool complains;  // the empty-text message
 };
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
@@ -208,15 +239,15 @@ TEST_P(MessageStoring, ApplyHonoursTheCheckBoxOkTakesTheTextAlways) {
   w.texts[Control::TXTmessage] = c.typed;
   click(c.button);
   EXPECT_EQ(form.state().wrongPasswordMessage, c.stored);
-  EXPECT_EQ(count(msgbox(16, text::kMessageTextEmpty)), c.complains ? 1 : 0);
   if (c.complains) {
-    EXPECT_EQ(w.log.at(0), msgbox(16, text::kMessageTextEmpty));  // before anything else
+    EXPECT_EQ(w.boxes, (Boxes{{text::kMessageTextEmpty, style::kStop}}));
+    EXPECT_EQ(w.log.at(0), msgbox(style::kStop, text::kMessageTextEmpty));  // before anything else
+  } else {
+    EXPECT_TRUE(w.boxes.empty());
   }
 }
 
-const char* const kInitial =
-    "Password Incorrect, This Action has been recorder and it will be reported to this computers "
-    "Owner.";
+constexpr std::string_view kInitial = text::kInitialWrongPasswordMessage;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageStoring,
@@ -233,12 +264,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Options, CancelBlacksTheSwatchOnlyAndOkBringsTheColourBack) {
-  w.chosen_color = 0x000000FF;
+  w.color_to_pick = 0x000000FF;
   click(Control::CMDcolor);
   w.texts[Control::TXTmessage] = "Typed, not applied.";
-  w.take();
   click(Control::CMDcancel);
-  EXPECT_EQ(w.take(), (Log{"swatch 0x00000000", "set_enabled CMDapply 0", "set_height 2190"}));
+  EXPECT_EQ(w.swatch, kBlack);
+  EXPECT_FALSE(w.enabled(Control::CMDapply));
+  EXPECT_EQ(w.height(), 2190);
   EXPECT_EQ(form.state().wrongPasswordMessage, kInitial);
   EXPECT_FALSE(form.lock_screen().exists());
 
@@ -256,13 +288,16 @@ TEST_F(Options, PictureThatWillNotLoadIsReportedAndTheRestStillRuns) {
   w.unreadable_files.insert("notes.txt");
   w.chosen_color = 0x00AABBCC;
   w.texts[Control::TXTmessage] = "Later text.";
-  w.take();
   click(Control::CMDok);
-  EXPECT_EQ(w.take(),
-            (Log{"lock.load notes.txt", msgbox(16, text::kPictureLoadFailed), "swatch 0x00AABBCC",
-                 "lock.picture_background 0x00AABBCC", "lock.background 0x00AABBCC", "timer.stop",
-                 "set_enabled CMDapply 0", "set_height 2190"}));
+  EXPECT_EQ(w.boxes, (Boxes{{text::kPictureLoadFailed, style::kStop}}));
+  EXPECT_EQ(w.lock()->loads, 2);
   EXPECT_EQ(w.lock()->picture, "good.bmp");
+  EXPECT_EQ(w.swatch, 0x00AABBCCu);
+  EXPECT_EQ(w.lock()->picture_background, 0x00AABBCCu);
+  EXPECT_EQ(w.lock()->background, 0x00AABBCCu);
+  EXPECT_FALSE(w.timer_running);
+  EXPECT_FALSE(w.enabled(Control::CMDapply));
+  EXPECT_EQ(w.height(), 2190);
   EXPECT_EQ(form.state().wrongPasswordMessage, "Later text.");
 }
 
@@ -270,8 +305,8 @@ TEST_F(Options, EveryApplyReloadsThePicture) {
   w.chosen_file = "a.bmp";
   click(Control::CMDapply);
   click(Control::CMDapply);
-  EXPECT_EQ(count("lock.load a.bmp"), 2);
-  EXPECT_EQ(count("lock.create"), 1);
+  ASSERT_EQ(w.lock_screens.size(), 1u);
+  EXPECT_EQ(w.lock()->loads, 2);
 }
 
 }  // namespace

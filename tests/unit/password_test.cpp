@@ -15,12 +15,12 @@ struct CheckCase {
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 const CheckCase kChecks[] = {
-    {"both_empty", "", "", &text::kNewPasswordEmpty, 32},
-    {"first_empty", "", "secret", &text::kNewPasswordEmpty, 32},
-    {"second_empty", "secret", "", &text::kConfirmPasswordEmpty, 32},
-    {"case_differs", "Secret", "secret", &text::kPasswordsDiffer, 64},
-    {"trailing_space", "secret", "secret ", &text::kPasswordsDiffer, 64},
-    {"leading_space", " secret", "secret", &text::kPasswordsDiffer, 64},
+    {"both_empty", "", "", &text::kNewPasswordEmpty, style::kQuestion},
+    {"first_empty", "", "secret", &text::kNewPasswordEmpty, style::kQuestion},
+    {"second_empty", "secret", "", &text::kConfirmPasswordEmpty, style::kQuestion},
+    {"case_differs", "Secret", "secret", &text::kPasswordsDiffer, style::kInformation},
+    {"trailing_space", "secret", "secret ", &text::kPasswordsDiffer, style::kInformation},
+    {"leading_space", " secret", "secret", &text::kPasswordsDiffer, style::kInformation},
     {"same", "secret", "secret", nullptr, 0},
     {"same_with_spaces", " a b ", " a b ", nullptr, 0},
     {"same_non_ascii", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", nullptr, 0},
@@ -40,12 +40,17 @@ TEST_P(PasswordChecks, TestEnablesSetOnlyWhenAllChecksPass) {
   click(Control::CMDtest);
   const auto& c = GetParam();
   if (c.failure) {
-    EXPECT_EQ(w.take(), (Log{msgbox(c.style, *c.failure)}));
+    EXPECT_EQ(w.boxes, (Boxes{{*c.failure, c.style}}));
     EXPECT_FALSE(w.enabled(Control::CMDset));
   } else {
-    EXPECT_EQ(w.take(), (Log{"set_enabled CMDset 1", msgbox(64, text::kPasswordConfirmed)}));
+    EXPECT_EQ(w.boxes, (Boxes{{text::kPasswordConfirmed, style::kInformation}}));
+    EXPECT_TRUE(w.enabled(Control::CMDset));
   }
-  EXPECT_EQ(form.state().password, "");  // Test never stores
+  EXPECT_FALSE(w.enabled(Control::CMDlock));
+  // Test never stores, and leaves both boxes as they are.
+  EXPECT_EQ(form.state().password, "");
+  EXPECT_EQ(w.text(Control::TXTpwd1), c.first);
+  EXPECT_EQ(w.text(Control::TXTpwd2), c.second);
 }
 
 TEST_P(PasswordChecks, SetStoresClearsAndEnablesLockOnlyWhenAllChecksPass) {
@@ -56,20 +61,29 @@ TEST_P(PasswordChecks, SetStoresClearsAndEnablesLockOnlyWhenAllChecksPass) {
   click(Control::CMDtest);  // not passing: both boxes were emptied
   w.set_enabled(Control::CMDset, true);
   fill();
-  w.take();
+  w.focused = Control::CMDset;
+  w.boxes.clear();
 
   click(Control::CMDset);
   const auto& c = GetParam();
   if (c.failure) {
-    // Nothing changes: CMDset stays enabled, the old password stays.
-    EXPECT_EQ(w.take(), (Log{msgbox(c.style, *c.failure)}));
+    // Nothing changes: CMDset stays enabled, the old password and the boxes
+    // stay.
+    EXPECT_EQ(w.boxes, (Boxes{{*c.failure, c.style}}));
     EXPECT_EQ(form.state().password, "old");
     EXPECT_TRUE(w.enabled(Control::CMDset));
+    EXPECT_EQ(w.text(Control::TXTpwd1), c.first);
+    EXPECT_EQ(w.text(Control::TXTpwd2), c.second);
+    EXPECT_EQ(w.focused, Control::CMDset);
   } else {
-    EXPECT_EQ(w.take(),
-              (Log{"set_text TXTpwd1 ", "set_text TXTpwd2 ", "set_enabled CMDset 0",
-                   "set_enabled CMDlock 1", msgbox(64, text::kPasswordSet), "focus CMDlock"}));
+    EXPECT_EQ(w.boxes, (Boxes{{text::kPasswordSet, style::kInformation}}));
     EXPECT_EQ(form.state().password, c.first);
+    EXPECT_EQ(w.text(Control::TXTpwd1), "");
+    EXPECT_EQ(w.text(Control::TXTpwd2), "");
+    EXPECT_FALSE(w.enabled(Control::CMDset));
+    // Lock is the next step, and has the focus for it.
+    EXPECT_TRUE(w.enabled(Control::CMDlock));
+    EXPECT_EQ(w.focused, Control::CMDlock);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,14 @@ class Rig : public testing::Test {
   MainForm form{w, w, w, w, w};
 
   // Load with the notice accepted, then the window shown as the entry does;
-  // the log starts empty afterwards.
+  // the log and the message boxes start empty afterwards.
   void start(std::string command_tail = "") {
     w.command_tail = std::move(command_tail);
     w.answers.push_back(kAnswerYes);
     form.on_load();
     w.window_visible = true;
     w.take();
+    w.boxes.clear();
   }
 
   void click(Control c) { form.on_click(c); }
@@ -55,6 +57,17 @@ class Rig : public testing::Test {
     int n = 0;
     for (const auto& l : w.log) n += l == line;
     return n;
+  }
+  // Both lines are in the log so far, the first occurrence of `first` ahead
+  // of the first of `then`. Only for the steps whose order is the behaviour.
+  testing::AssertionResult before(const std::string& first, const std::string& then) const {
+    const auto a = std::find(w.log.begin(), w.log.end(), first);
+    const auto b = std::find(w.log.begin(), w.log.end(), then);
+    if (a == w.log.end()) return testing::AssertionFailure() << "no \"" << first << "\"";
+    if (b == w.log.end()) return testing::AssertionFailure() << "no \"" << then << "\"";
+    if (a > b)
+      return testing::AssertionFailure() << "\"" << then << "\" before \"" << first << "\"";
+    return testing::AssertionSuccess();
   }
 };
 

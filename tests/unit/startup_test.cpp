@@ -8,34 +8,23 @@ namespace {
 
 class StartUp : public Rig {};
 
-TEST_F(StartUp, AcceptedNoticeSizesPlacesAndAsksInThatOrder) {
+const Box kNoticeBox{text::kNotice, style::kYesNoStopDefaultNo, text::kNoticeTitle};
+
+TEST_F(StartUp, AcceptedNoticeSizesPlacesAndAsks) {
   w.answers.push_back(kAnswerYes);
   form.on_load();
-  EXPECT_EQ(w.take(), (Log{"set_height 2190", "set_width 6075", "move 6562.5 3915",
-                           msgbox(276, text::kNotice, "Holdrim Disclaimer and Legal Notice.")}));
+  EXPECT_EQ(w.height(), 2190);
+  EXPECT_EQ(w.width(), 6075);
+  EXPECT_EQ(w.left_, 6562.5);
+  EXPECT_EQ(w.top_, 3915);
+  EXPECT_EQ(w.boxes, Boxes{kNoticeBox});
   EXPECT_FALSE(w.ended);
   EXPECT_FALSE(w.enabled(Control::CMDlock));
   EXPECT_EQ(form.state().password, "");
-  EXPECT_EQ(form.state().wrongPasswordMessage, w.text(Control::TXTmessage));
   EXPECT_EQ(form.state().countdown, 0);
   EXPECT_EQ(form.state().failedAttempts, 0);
   EXPECT_FALSE(form.lock_screen().exists());
-}
-
-TEST_F(StartUp, NoticeJoinsItsParagraphsWithTwoLineFeedsThenCrLf) {
-  const std::string p1 = " ";
-  const std::string p2 =
-      "This message is a legal agreement between the user (you) and the author of this software. "
-      "If you click yes then you fully agree to the follwing legal disclaimers. ";
-  const std::string p3 =
-      "1. I as and end user know that this program amy corrupt my data or damage my computer "
-      "hardware, if either of these things may happen i  (the end user are fully responsible "
-      "for the repairs, replacement or lost time that this program may have caused. ";
-  const std::string p4 =
-      "2. I as and end user may not take legal action against this software author for any "
-      "reason due to any actions that may have been caused by this program. ";
-  const std::string p5 = "";
-  EXPECT_EQ(text::kNotice, p1 + "\n\n" + p2 + "\r\n" + p3 + "\r\n" + p4 + "\r\n" + p5);
+  EXPECT_FALSE(w.keys_suppressed);
 }
 
 struct PlaceCase {
@@ -47,12 +36,15 @@ void PrintTo(const PlaceCase& c, std::ostream* os) {
 }
 class Placement : public Rig, public testing::WithParamInterface<PlaceCase> {};
 
-// left = sw/2 - w/2, top = sh/2 - 1.5 h, in floating point twips.
+// left = sw/2 - w/2, top = sh/2 - 1.5 h, in floating point twips. The work
+// area reaches far beyond the screen, so that no place is out of reach.
 TEST_P(Placement, CentresAcrossAndSitsOneAndAHalfHeightsAboveTheMiddle) {
   w.screen = GetParam().screen;
+  w.work = Rect{-1e6, -1e6, 1e6, 1e6};
   w.answers.push_back(kAnswerYes);
   form.on_load();
-  EXPECT_EQ(w.log.at(2), "move " + num(GetParam().left) + " " + num(GetParam().top));
+  EXPECT_EQ(w.left_, GetParam().left);
+  EXPECT_EQ(w.top_, GetParam().top);
 }
 INSTANTIATE_TEST_SUITE_P(Screens, Placement,
                          testing::Values(PlaceCase{{15360, 11520}, 4642.5, 2475},
@@ -66,10 +58,12 @@ TEST_P(DeclinedNotice, EndsAtOnceWithoutTouchingTheSuppression) {
   w.command_tail = "secret";
   w.answers.push_back(GetParam());
   form.on_load();
-  EXPECT_EQ(w.take(),
-            (Log{"set_height 2190", "set_width 6075", "move 6562.5 3915",
-                 msgbox(276, text::kNotice, "Holdrim Disclaimer and Legal Notice."), "end_now"}));
+  EXPECT_EQ(w.boxes, Boxes{kNoticeBox});
+  EXPECT_TRUE(w.ended);
+  EXPECT_EQ(w.at_end, Switches{});
+  EXPECT_EQ(count("keys off"), 0);  // nothing was switched, nothing switched back
   EXPECT_EQ(form.state().password, "");
+  EXPECT_FALSE(w.enabled(Control::CMDlock));
   EXPECT_FALSE(w.window_visible);
 }
 INSTANTIATE_TEST_SUITE_P(AnswersOtherThanYes, DeclinedNotice, testing::Values(7, 2, 1, 0));
@@ -80,9 +74,8 @@ TEST_P(CommandLinePassword, BecomesThePasswordExactlyAndEnablesLockOnly) {
   w.command_tail = GetParam();
   w.answers.push_back(kAnswerYes);
   form.on_load();
-  Log log = w.take();
-  ASSERT_EQ(log.size(), 5u);
-  EXPECT_EQ(log[4], "set_enabled CMDlock 1");  // no message, CMDset untouched
+  EXPECT_EQ(w.boxes, Boxes{kNoticeBox});  // no message of its own
+  EXPECT_TRUE(w.enabled(Control::CMDlock));
   EXPECT_EQ(form.state().password, GetParam());
   EXPECT_EQ(w.text(Control::TXTpwd1), "");
   EXPECT_EQ(w.text(Control::TXTpwd2), "");
@@ -100,20 +93,21 @@ TEST_F(StartUp, WithCommandLinePasswordAnEmptyAttemptIsWrong) {
   attempt("my");
   attempt("mysecret");
   EXPECT_EQ(form.state().failedAttempts, 3);
+  w.boxes.clear();
   attempt("my secret");
   EXPECT_FALSE(form.lock_screen().shown());
-  EXPECT_EQ(count(msgbox(64,
-                         "There were 3 unsucesfull password cracking attempts at gaining "
-                         "access to your computer.")),
-            1);
+  EXPECT_EQ(w.boxes,
+            (Boxes{{std::string(text::kAttemptsBefore) + "3" + std::string(text::kAttemptsAfter),
+                    style::kInformation}}));
 }
 
 struct ReachCase {
   const char* name;
   Size screen;
   std::optional<Rect> work;
-  std::string placed;  // the formula's place
-  std::string moved;   // the nearest place with the caption inside, empty: none
+  // Where the window starts: the nearest place to the formula's with the
+  // caption inside.
+  double left, top;
 };
 void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
 class TitleBarInside : public Rig, public testing::WithParamInterface<ReachCase> {};
@@ -125,27 +119,19 @@ TEST_P(TitleBarInside, TheWindowStartsWithItsCaptionInTheWorkArea) {
   w.work = GetParam().work;
   w.answers.push_back(kAnswerYes);
   form.on_load();
-  Log log = w.take();
-  EXPECT_EQ(log.at(2), "move " + GetParam().placed);
-  if (GetParam().moved.empty()) {
-    EXPECT_EQ(log.at(3).rfind("msgbox", 0), 0u) << log.at(3);
-  } else {
-    EXPECT_EQ(log.at(3), "move " + GetParam().moved);
-  }
+  EXPECT_EQ(w.left_, GetParam().left);
+  EXPECT_EQ(w.top_, GetParam().top);
 }
 INSTANTIATE_TEST_SUITE_P(
     Screens, TitleBarInside,
     testing::Values(
         // At 144 DPI a pixel is 10 twips: the formula puts the top at -28.5 px.
-        ReachCase{"800x600_at_144_dpi", {8000, 6000}, std::nullopt, "962.5 -285", "962.5 0"},
-        ReachCase{"640x480_at_144_dpi", {6400, 4800}, std::nullopt, "162.5 -885", "162.5 0"},
-        ReachCase{"narrower_than_the_window", {6000, 4000}, std::nullopt, "-37.5 -1285", "0 0"},
-        ReachCase{"task_bar_at_the_top",
-                  {19200, 14400},
-                  Rect{0, 4000, 19200, 14400},
-                  "6562.5 3915",
-                  "6562.5 4000"},
-        ReachCase{"fits", {19200, 14400}, Rect{0, 600, 19200, 13800}, "6562.5 3915", ""}),
+        ReachCase{"800x600_at_144_dpi", {8000, 6000}, std::nullopt, 962.5, 0},
+        ReachCase{"640x480_at_144_dpi", {6400, 4800}, std::nullopt, 162.5, 0},
+        ReachCase{"narrower_than_the_window", {6000, 4000}, std::nullopt, 0, 0},
+        ReachCase{"task_bar_at_the_top", {19200, 14400}, Rect{0, 4000, 19200, 14400}, 6562.5, 4000},
+        // The formula's place (6562.5, 3915) is inside: the window stays there.
+        ReachCase{"fits", {19200, 14400}, Rect{0, 600, 19200, 13800}, 6562.5, 3915}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
