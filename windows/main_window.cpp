@@ -89,18 +89,14 @@ void MainWindowImpl::on_command(int id, int code) {
   // Exit or Options pressed that way while locked would undo the lock.
   HWND control = h(*c);
   if (code == BN_CLICKED && (!IsWindowEnabled(control) || !IsWindowVisible(control))) return;
-  if (code == kNotifyKeyDown) {
-    events_->on_key_down(*c);
-    return;
-  }
-  if (code == kNotifyMouseDown) {
-    events_->on_mouse_down(*c);
-    return;
-  }
   const Row& row = row_of(*c);
   switch (row.kind) {
-    case Kind::Button:
     case Kind::CheckBox:
+      // CHKmessage has key-down and mouse-down handlers besides its click.
+      if (code == kNotifyKeyDown) events_->on_key_down(*c);
+      if (code == kNotifyMouseDown) events_->on_mouse_down(*c);
+      [[fallthrough]];
+    case Kind::Button:
     case Kind::Swatch:
       if (code == BN_CLICKED) events_->on_click(*c);
       break;

@@ -250,7 +250,7 @@ HWND MainWindowImpl::create_control(const Row& row) {
       if (has(row, kPassword)) SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
       break;
     case Kind::CheckBox:
-      report_key_and_mouse_down(hwnd);  // CHKmessage has key-down and mouse-down handlers
+      report_key_and_mouse_down(hwnd);
       [[fallthrough]];
     case Kind::Option:
       if (has(row, kChecked)) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);

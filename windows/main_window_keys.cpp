@@ -12,9 +12,10 @@
 // would be overridden again here. Its WM_NEXTDLGCTL makes every push button
 // it focuses the default button (BS_DEFPUSHBUTTON, with a heavy border) and
 // Enter then goes to it or to IDOK, and this window has no default button;
-// its focus memory puts the focus back on a control since disabled or hidden,
-// and cannot be told the control to focus while the window is hidden, as the
-// logic does before it shows the prompt.
+// its focus memory puts the focus back on a control since disabled or hidden
+// (Wine's checks only that the control still exists), selects a text box's
+// whole text each time, and cannot be told the control to focus while the
+// window is hidden, as the logic does before it shows the prompt.
 #include "windows/main_window.h"
 
 #include "windows/window_ids.h"
