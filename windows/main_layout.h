@@ -1,5 +1,5 @@
 // FRMmain's layout as data: one row per control, one row per engraved line.
-// main_window.cpp creates the window from these tables in one loop; nothing
+// main_window_build.cpp creates the window from these tables in one loop; nothing
 // here depends on Windows, so the tables can be checked at compile time.
 //
 // Positions and sizes are twips. Rows inside a frame are relative to the
@@ -56,6 +56,8 @@ struct Row {
   std::uint32_t state;
   int tab;  // place in the tab order, -1 when not focusable
 };
+
+constexpr bool has(const Row& row, std::uint32_t state) { return (row.state & state) != 0; }
 
 inline constexpr std::optional<Control> kInWindow = std::nullopt;
 

@@ -1,5 +1,10 @@
 // FRMmain in raw Win32: a fixed dialog-framed window built from the layout
 // table, owned by a hidden window that keeps it off the task bar.
+//
+// One class in three files, by job: main_window_build.cpp builds the window
+// and its controls from the layout table, main_window.cpp holds the window
+// procedure and the MainWindow interface, and main_window_keys.cpp the
+// keyboard and focus rules the dialog manager cannot keep.
 #pragma once
 
 #include <windows.h>
@@ -63,27 +68,10 @@ class MainWindowImpl final : public MainWindow {
   void set_swatch_color(Color color) override;
 
  private:
-  static LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK check_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                         DWORD_PTR self);
-  static LRESULT CALLBACK text_box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                        DWORD_PTR self);
-  static LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                     DWORD_PTR self);
-  LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The password boxes' fixed background, readable in every colour scheme.
+  static constexpr COLORREF kBoxBackground = RGB(255, 255, 255);
 
-  // Messages.
-  void on_command(int id, int code);
-  void on_hscroll(HWND from);
-  void keep_options_tab_stops();
-  LRESULT on_ctlcolor_static(HDC dc, HWND from);
-  LRESULT on_ctlcolor_edit(HDC dc, HWND from);
-  void on_activate(WPARAM wp);
-  void on_next_dlg_ctl(WPARAM wp, LPARAM lp);
-  void on_enter_or_escape(MSG& msg);
-  bool repeats_a_key_pressed_elsewhere(const MSG& msg);
-
-  // Building.
+  // main_window_build.cpp: building the window from the layout table.
   void register_classes();
   void measure_dpi();
   void create_fonts();
@@ -93,11 +81,18 @@ class MainWindowImpl final : public MainWindow {
   void size_to_text(Control c);
   void load_pictures();
   void load_icons();
-
   // Twips to pixels, at the screen's dots per inch: the one place.
   int px_x(double twips) const;
   int px_y(double twips) const;
   RECT rect_of(std::optional<Control> frame, int left, int top, int right, int bottom) const;
+
+  // main_window.cpp: the window procedure, one function per message.
+  static LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  void on_command(int id, int code);
+  void on_hscroll(HWND from);
+  LRESULT on_ctlcolor_static(HDC dc, HWND from);
+  LRESULT on_ctlcolor_edit(HDC dc, HWND from);
 
   HWND h(Control c) const { return controls_[static_cast<int>(c)]; }
   // The lower band takes no input while collapsed: hidden, so that neither
@@ -110,7 +105,13 @@ class MainWindowImpl final : public MainWindow {
   // is disabled meanwhile.
   bool waiting_on_box() const;
 
-  // Focus.
+  // main_window_keys.cpp: the keyboard and the focus, where the dialog
+  // manager cannot give what the window needs.
+  bool repeats_a_key_pressed_elsewhere(const MSG& msg);
+  void on_enter_or_escape(MSG& msg);
+  void on_next_dlg_ctl(WPARAM wp, LPARAM lp);
+  void keep_options_tab_stops();
+  void on_activate(WPARAM wp);
   HWND current_focus() const;
   void set_focus_to(HWND target);
   void move_focus_from(HWND leaving);
