@@ -30,6 +30,7 @@
 //
 // Each command writes one JSON line: {"ok":true,...} or {"ok":false,"error":...}.
 #include <windows.h>
+// After windows.h, which they build on.
 #include <mmsystem.h>
 #include <tlhelp32.h>
 
@@ -40,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/control_ids.h"
+#include "windows/window_ids.h"
 
 namespace {
 

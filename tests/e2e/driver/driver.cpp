@@ -705,9 +705,8 @@ void post_to(const Args& args, bool to_thread) {
   UINT msg = static_cast<UINT>(number_arg(args, 2));
   WPARAM wp = static_cast<WPARAM>(number_arg(args, 3));
   LPARAM lp = static_cast<LPARAM>(number_arg(args, 4));
-  BOOL posted = to_thread
-                    ? PostThreadMessageW(GetWindowThreadProcessId(hwnd, nullptr), msg, wp, lp)
-                    : PostMessageW(hwnd, msg, wp, lp);
+  BOOL posted = to_thread ? PostThreadMessageW(GetWindowThreadProcessId(hwnd, nullptr), msg, wp, lp)
+                          : PostMessageW(hwnd, msg, wp, lp);
   if (!posted) fail("posting failed, error " + std::to_string(GetLastError()));
 }
 
@@ -783,42 +782,42 @@ void cmd_fault(const Args&, Json&) {
 }
 
 constexpr std::pair<std::string_view, Command> kCommands[] = {
-    {"windows", cmd_windows},          // [all]: top-level windows, visible ones unless all
-    {"main", cmd_main},                // FRMmain: rects, caption, styles, focus
-    {"controls", cmd_controls},        // FRMmain and every control in it
-    {"lock", cmd_lock},                // FRMlock, PIClock and the covers
-    {"children", cmd_children},        // TARGET: every descendant window, with ids
-    {"focus", cmd_focus},              // the focused control and the active window
-    {"wait_window", cmd_wait_window},  // CLASS TIMEOUT [visible|gone]
-    {"msgbox", cmd_msgbox},            // TIMEOUT: wait for a message box, describe it
-    {"answer", cmd_answer},            // BUTTON_ID TIMEOUT: press it (6 Yes, 7 No, 1 OK)
-    {"click", cmd_click},              // TARGET [force]: BM_CLICK, posted
-    {"settext", cmd_settext},          // TARGET TEXT: WM_SETTEXT
-    {"gettext", cmd_gettext},          // TARGET: WM_GETTEXT
-    {"setfocus", cmd_setfocus},        // TARGET
-    {"close", cmd_close},              // TARGET: WM_CLOSE, posted
-    {"sysclose", cmd_sysclose},        // TARGET: WM_SYSCOMMAND SC_CLOSE, posted
-    {"flush", cmd_flush},              // WM_NULL to the program's windows
-    {"spi_get", cmd_spi_get},          // SPI_GETSCREENSAVERRUNNING
-    {"spi_set", cmd_spi_set},          // 0|1: SPI_SETSCREENSAVERRUNNING
-    {"monitors", cmd_monitors},        // EnumDisplayMonitors
-    {"passchar", cmd_passchar},        // TARGET: EM_GETPASSWORDCHAR ("" when none)
-    {"resolution", cmd_resolution},    // WIDTH HEIGHT: ChangeDisplaySettingsEx
-    {"dpi", cmd_dpi},                  // the system DPI and the screen size
-    {"foreground", cmd_foreground},    // the window with the keyboard, of any program
-    {"getsel", cmd_getsel},            // TARGET: EM_GETSEL of an edit, start and end
-    {"zorder", cmd_zorder},            // [TARGET]: direct children, topmost first
-    {"move", cmd_move},                // TARGET X Y: SetWindowPos to X, Y, as a drag would
-    {"syscolor", cmd_syscolor},        // INDEX R G B: SetSysColors, one colour of the scheme
-    {"icons", cmd_icons},              // PATH [ID]: the images of the file's icon group
-    {"post", cmd_post},                // TARGET MSG WPARAM LPARAM: PostMessage
-    {"post_thread", cmd_post_thread},  // TARGET MSG WPARAM LPARAM: PostThreadMessage
-    {"showwindow", cmd_showwindow},    // TARGET CMD: ShowWindow (SW_ number)
-    {"setpos", cmd_setpos},            // TARGET top|topmost|notopmost|bottom|none X Y W H [FLAGS]
-    {"settext_long", cmd_settext_long},    // TARGET COUNT: WM_SETTEXT of COUNT letters
+    {"windows", cmd_windows},            // [all]: top-level windows, visible ones unless all
+    {"main", cmd_main},                  // FRMmain: rects, caption, styles, focus
+    {"controls", cmd_controls},          // FRMmain and every control in it
+    {"lock", cmd_lock},                  // FRMlock, PIClock and the covers
+    {"children", cmd_children},          // TARGET: every descendant window, with ids
+    {"focus", cmd_focus},                // the focused control and the active window
+    {"wait_window", cmd_wait_window},    // CLASS TIMEOUT [visible|gone]
+    {"msgbox", cmd_msgbox},              // TIMEOUT: wait for a message box, describe it
+    {"answer", cmd_answer},              // BUTTON_ID TIMEOUT: press it (6 Yes, 7 No, 1 OK)
+    {"click", cmd_click},                // TARGET [force]: BM_CLICK, posted
+    {"settext", cmd_settext},            // TARGET TEXT: WM_SETTEXT
+    {"gettext", cmd_gettext},            // TARGET: WM_GETTEXT
+    {"setfocus", cmd_setfocus},          // TARGET
+    {"close", cmd_close},                // TARGET: WM_CLOSE, posted
+    {"sysclose", cmd_sysclose},          // TARGET: WM_SYSCOMMAND SC_CLOSE, posted
+    {"flush", cmd_flush},                // WM_NULL to the program's windows
+    {"spi_get", cmd_spi_get},            // SPI_GETSCREENSAVERRUNNING
+    {"spi_set", cmd_spi_set},            // 0|1: SPI_SETSCREENSAVERRUNNING
+    {"monitors", cmd_monitors},          // EnumDisplayMonitors
+    {"passchar", cmd_passchar},          // TARGET: EM_GETPASSWORDCHAR ("" when none)
+    {"resolution", cmd_resolution},      // WIDTH HEIGHT: ChangeDisplaySettingsEx
+    {"dpi", cmd_dpi},                    // the system DPI and the screen size
+    {"foreground", cmd_foreground},      // the window with the keyboard, of any program
+    {"getsel", cmd_getsel},              // TARGET: EM_GETSEL of an edit, start and end
+    {"zorder", cmd_zorder},              // [TARGET]: direct children, topmost first
+    {"move", cmd_move},                  // TARGET X Y: SetWindowPos to X, Y, as a drag would
+    {"syscolor", cmd_syscolor},          // INDEX R G B: SetSysColors, one colour of the scheme
+    {"icons", cmd_icons},                // PATH [ID]: the images of the file's icon group
+    {"post", cmd_post},                  // TARGET MSG WPARAM LPARAM: PostMessage
+    {"post_thread", cmd_post_thread},    // TARGET MSG WPARAM LPARAM: PostThreadMessage
+    {"showwindow", cmd_showwindow},      // TARGET CMD: ShowWindow (SW_ number)
+    {"setpos", cmd_setpos},              // TARGET top|topmost|notopmost|bottom|none X Y W H [FLAGS]
+    {"settext_long", cmd_settext_long},  // TARGET COUNT: WM_SETTEXT of COUNT letters
     {"settext_units", cmd_settext_units},  // TARGET HEX...: WM_SETTEXT of UTF-16 units
-    {"endsession", cmd_endsession},    // TARGET: WM_ENDSESSION TRUE, with no session ending
-    {"fault", cmd_fault},              // a thread of the program's started where no code is
+    {"endsession", cmd_endsession},        // TARGET: WM_ENDSESSION TRUE, with no session ending
+    {"fault", cmd_fault},                  // a thread of the program's started where no code is
 };
 
 // Runs one command; fills j's members after "ok".
@@ -989,12 +988,11 @@ int intruder(const std::vector<std::string>& args) {
   wc.lpszClassName = L"Hr2Drive.Intruder";
   RegisterClassW(&wc);
   const bool activate = arg(args, 5) == "activate";
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"hr2drive intruder", WS_POPUP,
-                              static_cast<int>(number_arg(args, 1)),
-                              static_cast<int>(number_arg(args, 2)),
-                              static_cast<int>(number_arg(args, 3)),
-                              static_cast<int>(number_arg(args, 4)), nullptr, nullptr,
-                              wc.hInstance, nullptr);
+  HWND hwnd =
+      CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"hr2drive intruder", WS_POPUP,
+                      static_cast<int>(number_arg(args, 1)), static_cast<int>(number_arg(args, 2)),
+                      static_cast<int>(number_arg(args, 3)), static_cast<int>(number_arg(args, 4)),
+                      nullptr, nullptr, wc.hInstance, nullptr);
   ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
   if (activate) SetForegroundWindow(hwnd);
   UpdateWindow(hwnd);
