@@ -165,6 +165,7 @@ void MainWindowImpl::apply_visibility(Control c) {
 
 void MainWindowImpl::apply_band() {
   expanded_ = height_twips_ > kCollapsedAtMost;
+  if (!built_) return;  // the building applies it
   for (const Row& r : kLayout) apply_visibility(r.control);
   for (std::size_t i = 0; i < kLines.size(); ++i) {
     const bool lower = kLines[i].frame && row_of(*kLines[i].frame).band == Band::Lower;
@@ -241,6 +242,7 @@ Rect MainWindowImpl::work_area() const {
 }
 
 void MainWindowImpl::show() {
+  ensure_built();
   // In front of every window of the program: the lock screen is topmost
   // while locked, so then this window is too (set_always_on_top).
   SetWindowPos(hwnd_, on_top_ ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,

@@ -21,8 +21,8 @@ namespace holdrim::win {
 
 class MainWindowImpl final : public MainWindow {
  public:
-  // Creates the owner and FRMmain with all its controls, hidden, at the
-  // collapsed size.
+  // Creates the owner and FRMmain, hidden, at the collapsed size; its
+  // controls come when first needed (ensure_built).
   explicit MainWindowImpl(HINSTANCE instance);
   ~MainWindowImpl() override;
   MainWindowImpl(const MainWindowImpl&) = delete;
@@ -71,7 +71,9 @@ class MainWindowImpl final : public MainWindow {
   // The password boxes' fixed background, readable in every colour scheme.
   static constexpr COLORREF kBoxBackground = RGB(255, 255, 255);
 
-  // main_window_build.cpp: building the window from the layout table.
+  // main_window_build.cpp: building the window from the layout table, on
+  // first need.
+  void ensure_built();
   void register_classes();
   void measure_dpi();
   void create_fonts();
@@ -94,7 +96,8 @@ class MainWindowImpl final : public MainWindow {
   LRESULT on_ctlcolor_static(HDC dc, HWND from);
   LRESULT on_ctlcolor_edit(HDC dc, HWND from);
 
-  HWND h(Control c) const { return controls_[static_cast<int>(c)]; }
+  // The control, the window's contents built first if need be.
+  HWND h(Control c) const;
   // The lower band takes no input while collapsed: hidden, so that neither
   // the mouse, nor Tab, nor an access key reaches it.
   void apply_band();
@@ -133,6 +136,7 @@ class MainWindowImpl final : public MainWindow {
   HICON icon_big_ = nullptr;
   HICON icon_small_ = nullptr;
   Brush white_;
+  bool built_ = false;
   bool expanded_ = false;
   bool on_top_ = false;
   double width_twips_ = kWindowWidth;

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "logic/geometry.h"
@@ -83,8 +84,6 @@ HICON load_icon(HINSTANCE instance, int id, int width, int height) {
 MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
   measure_dpi();
   register_classes();
-  create_fonts();
-  white_.reset(CreateSolidBrush(kBoxBackground));
 
   owner_ = CreateWindowExW(0, kOwnerClass, L"Holdrim2", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                            instance_, nullptr);
@@ -93,11 +92,32 @@ MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
   CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, kMainCaption,
                   WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, px_x(kWindowWidth),
                   px_y(kCollapsedHeight), owner_, nullptr, instance_, this);
+}
+
+// The window's contents come when first needed: the first showing, or the
+// logic's first word with a control. The start-up notice, which the logic
+// shows before either, then comes up without waiting for a window that a No
+// never shows. The hidden window looks the same to the user either way.
+void MainWindowImpl::ensure_built() {
+  if (built_ || !hwnd_) return;
+  built_ = true;
+  // What the building does is no event of the user's: the logic hears none.
+  MainWindowEvents* events = std::exchange(events_, nullptr);
+  create_fonts();
+  white_.reset(CreateSolidBrush(kBoxBackground));
   load_icons();
   create_controls();
   load_pictures();
   apply_band();
   saved_focus_ = h(Control::CMDexit);  // the first tab stop has the focus at first showing
+  events_ = events;
+}
+
+HWND MainWindowImpl::h(Control c) const {
+  // Building on first need changes nothing the logic could tell: a control
+  // reads and behaves the same whenever it was made.
+  const_cast<MainWindowImpl*>(this)->ensure_built();
+  return controls_[static_cast<int>(c)];
 }
 
 MainWindowImpl::~MainWindowImpl() {
@@ -191,7 +211,8 @@ void MainWindowImpl::create_controls() {
   for (const Row& r : kLayout)
     if (has(r, kAutoSize)) size_to_text(r.control);
   // TXTmessage starts with the wrong-password message the logic starts with,
-  // kept in one place. No events are connected yet, so this is no change.
+  // kept in one place. The logic hears no events while the window is built,
+  // so this is no change.
   SetWindowTextW(h(Control::TXTmessage), widen(text::kInitialWrongPasswordMessage).c_str());
 }
 

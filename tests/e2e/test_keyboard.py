@@ -206,9 +206,17 @@ class WindowOrderTest(harness.E2ETestCase):
 
         s.point_at_desktop()
         s.set_focus("CMDexit")
+        wait_until(lambda: s.focus() == "CMDexit", 5, "the focus on CMDexit")
         seen = []
         for _ in range(5):
+            before = seen[-1] if seen else "CMDexit"
             s.key("Tab")
+            # A loaded machine can take a moment over a key: wait (bounded)
+            # for the focus to move, then record where it went.
+            try:
+                wait_until(lambda: s.focus() != before, 5, "Tab to move the focus")
+            except harness.HarnessError:
+                pass  # it did not move: the comparison below says so
             seen.append(s.focus())
         self.assertEqual(seen, ["CMDoptions", "CMDabout", "TXTpwd1", "TXTpwd2", "CMDtest"])
         s.key("shift+Tab", "shift+Tab", "shift+Tab")
