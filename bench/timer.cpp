@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/control_ids.h"
+#include "windows/window_ids.h"
 
 namespace {
 
