@@ -4,7 +4,6 @@
 #include <windows.h>
 // After windows.h, which they build on.
 #include <commctrl.h>
-#include <objbase.h>
 
 #include "logic/main_form.h"
 #include "services/desktop_watch.h"
@@ -43,11 +42,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   declare_dpi_aware();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
-  // Pictures load through WIC. Should COM not start here, the picture loading
-  // tries again when it needs it, and a picture it cannot decode gets the
-  // program's usual message.
-  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
-    OutputDebugStringW(L"Holdrim2: COM did not start; picture loading will try again\n");
+  // COM, for the pictures, starts with the first one (windows/picture.cpp).
 
   holdrim::win::WinSystem system;
   holdrim::win::MainWindowImpl window(instance);

@@ -6,6 +6,7 @@
 
 #include "win32/color.h"
 #include "win32/modal_owner.h"
+#include "win32/system_dll.h"
 #include "win32/utf.h"
 
 namespace holdrim::win {
@@ -22,6 +23,11 @@ constexpr wchar_t kDefaultExtension[] = L"bmp";
 // Room for long paths.
 constexpr DWORD kFileBufferLength = 32768;
 
+// The common dialogs come with the first Colour or Bitmap click: loaded at
+// start they would bring printing and the shell with them into every run.
+// Should they be missing, a chooser shows nothing, as if cancelled.
+constexpr wchar_t kCommonDialogs[] = L"comdlg32.dll";
+
 }  // namespace
 
 void CommonDialogChooser::show_color() {
@@ -30,8 +36,11 @@ void CommonDialogChooser::show_color() {
   cc.hwndOwner = owner_;
   cc.lpCustColors = custom_colors_;  // kept for the whole run
   cc.Flags = 0;                      // no colour preselected
+  static const auto choose_color =
+      system_function<decltype(&ChooseColorW)>(kCommonDialogs, "ChooseColorW");
+  if (!choose_color) return;
   ModalOwner keep(owner_);
-  if (ChooseColorW(&cc)) color_ = from_colorref(cc.rgbResult);
+  if (choose_color(&cc)) color_ = from_colorref(cc.rgbResult);
 }
 
 void CommonDialogChooser::show_open() {
@@ -47,8 +56,11 @@ void CommonDialogChooser::show_open() {
   ofn.lpstrDefExt = kDefaultExtension;
   // The chosen file need not exist: no FILEMUSTEXIST or PATHMUSTEXIST.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  static const auto get_open_file_name =
+      system_function<decltype(&GetOpenFileNameW)>(kCommonDialogs, "GetOpenFileNameW");
+  if (!get_open_file_name) return;
   ModalOwner keep(owner_);
-  if (GetOpenFileNameW(&ofn)) file_name_ = narrow(file.data());
+  if (get_open_file_name(&ofn)) file_name_ = narrow(file.data());
 }
 
 }  // namespace holdrim::win

@@ -11,12 +11,15 @@
 #include <utility>
 
 #include "logic/picture_check.h"
+#include "win32/system_dll.h"
 
 namespace holdrim::win {
 
 namespace {
 
 using Microsoft::WRL::ComPtr;
+
+constexpr wchar_t kOle[] = L"ole32.dll";
 
 // Memory straight from the system, so that a large file's bytes go back to it
 // at once when the loading ends, whatever happened.
@@ -80,17 +83,26 @@ bool read_file(const std::wstring& path, FileBytes& bytes) {
   return true;
 }
 
+// COM, and with it WIC, starts with the first picture: most runs show none,
+// and ole32 brings the RPC runtime and more into the process. Started once
+// for the run, on the one thread that loads pictures. A failure makes the
+// picture unloadable (the program's usual message); a COM that did not start
+// is tried again with the next picture.
 HRESULT create_factory(ComPtr<IWICImagingFactory>& factory) {
-  HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&factory));
-  if (hr == CO_E_NOTINITIALIZED) {
-    // The entry initialises COM; a thread that did not gets it here, for good.
-    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  static const auto co_initialize_ex =
+      system_function<decltype(&CoInitializeEx)>(kOle, "CoInitializeEx");
+  static const auto co_create_instance =
+      system_function<decltype(&CoCreateInstance)>(kOle, "CoCreateInstance");
+  static bool com_started = false;
+  if (!co_initialize_ex || !co_create_instance) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+  if (!com_started) {
+    // S_FALSE: COM had been started on this thread already, which will do.
+    const HRESULT init = co_initialize_ex(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(init)) return init;
-    hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                          IID_PPV_ARGS(&factory));
+    com_started = true;
   }
-  return hr;
+  return co_create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                            IID_PPV_ARGS(&factory));
 }
 
 const GUID& container_of(PictureFormat format) {
@@ -268,7 +280,9 @@ void Picture::draw(HDC dc, int x, int y) const {
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   const int w = part.right - part.left;
   const int h = part.bottom - part.top;
-  AlphaBlend(dc, part.left, part.top, w, h, memory, part.left - x, part.top - y, w, h, blend);
+  // GDI's own blend, which msimg32's AlphaBlend only passes on to: one DLL
+  // fewer at start.
+  GdiAlphaBlend(dc, part.left, part.top, w, h, memory, part.left - x, part.top - y, w, h, blend);
   SelectObject(memory, old);
   DeleteDC(memory);
 }
