@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "logic/geometry.h"
@@ -89,8 +90,6 @@ HICON load_icon(HINSTANCE instance, int id, int width, int height) {
 MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
   measure_dpi();
   register_classes();
-  create_fonts();
-  white_.reset(CreateSolidBrush(kBoxBackground));
 
   owner_ = CreateWindowExW(0, kOwnerClass, L"Holdrim2", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                            instance_, nullptr);
@@ -99,11 +98,25 @@ MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
   CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, kMainCaption,
                   WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, px_x(kWindowWidth),
                   px_y(kCollapsedHeight), owner_, nullptr, instance_, this);
+}
+
+// The window's contents come when first needed: the first showing, or the
+// logic's first word with a control. The start-up notice, which the logic
+// shows before either, then comes up without waiting for a window that a No
+// never shows. The hidden window looks the same to the user either way.
+void MainWindowImpl::ensure_built() {
+  if (built_ || !hwnd_) return;
+  built_ = true;
+  // What the building does is no event of the user's: the logic hears none.
+  MainWindowEvents* events = std::exchange(events_, nullptr);
+  create_fonts();
+  white_.reset(CreateSolidBrush(kBoxBackground));
   load_icons();
   create_controls();
   load_pictures();
   apply_band();
   saved_focus_ = h(Control::CMDexit);  // the first tab stop has the focus at first showing
+  events_ = events;
 }
 
 MainWindowImpl::~MainWindowImpl() {
@@ -128,6 +141,13 @@ void MainWindowImpl::register_classes() {
 void MainWindowImpl::measure_dpi() {
   dpi_x_ = screen_dpi(LOGPIXELSX);
   dpi_y_ = screen_dpi(LOGPIXELSY);
+}
+
+HWND MainWindowImpl::h(Control c) const {
+  // Building on first need changes nothing the logic could tell: a control
+  // reads and behaves the same whenever it was made.
+  const_cast<MainWindowImpl*>(this)->ensure_built();
+  return controls_[static_cast<int>(c)];
 }
 
 int MainWindowImpl::px_x(double twips) const { return twips_to_pixels(twips, dpi_x_); }
@@ -197,7 +217,8 @@ void MainWindowImpl::create_controls() {
   for (const Row& r : kLayout)
     if (has(r, kAutoSize)) size_to_text(r.control);
   // TXTmessage starts with the wrong-password message the logic starts with,
-  // kept in one place. No events are connected yet, so this is no change.
+  // kept in one place. The logic hears no events while the window is built,
+  // so this is no change.
   SetWindowTextW(h(Control::TXTmessage), widen(text::kInitialWrongPasswordMessage).c_str());
 }
 
@@ -638,6 +659,7 @@ void MainWindowImpl::apply_visibility(Control c) {
 
 void MainWindowImpl::apply_band() {
   expanded_ = height_twips_ > kCollapsedAtMost;
+  if (!built_) return;  // the building applies it
   for (const Row& r : kLayout) apply_visibility(r.control);
   for (std::size_t i = 0; i < kLines.size(); ++i) {
     const bool lower = kLines[i].frame && row_of(*kLines[i].frame).band == Band::Lower;
@@ -714,6 +736,7 @@ Rect MainWindowImpl::work_area() const {
 }
 
 void MainWindowImpl::show() {
+  ensure_built();
   // In front of every window of the program: the lock screen is topmost
   // while locked, so then this window is too (set_always_on_top).
   SetWindowPos(hwnd_, on_top_ ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,

@@ -16,8 +16,8 @@ namespace holdrim::win {
 
 class MainWindowImpl final : public MainWindow {
  public:
-  // Creates the owner and FRMmain with all its controls, hidden, at the
-  // collapsed size.
+  // Creates the owner and FRMmain, hidden, at the collapsed size; its
+  // controls come when first needed (ensure_built).
   explicit MainWindowImpl(HINSTANCE instance);
   ~MainWindowImpl() override;
   MainWindowImpl(const MainWindowImpl&) = delete;
@@ -84,6 +84,7 @@ class MainWindowImpl final : public MainWindow {
   bool repeats_a_key_pressed_elsewhere(const MSG& msg);
 
   // Building.
+  void ensure_built();
   void register_classes();
   void measure_dpi();
   void create_fonts();
@@ -99,7 +100,8 @@ class MainWindowImpl final : public MainWindow {
   int px_y(double twips) const;
   RECT rect_of(std::optional<Control> frame, int left, int top, int right, int bottom) const;
 
-  HWND h(Control c) const { return controls_[static_cast<int>(c)]; }
+  // The control, the window's contents built first if need be.
+  HWND h(Control c) const;
   // The lower band takes no input while collapsed: hidden, so that neither
   // the mouse, nor Tab, nor an access key reaches it.
   void apply_band();
@@ -132,6 +134,7 @@ class MainWindowImpl final : public MainWindow {
   HICON icon_big_ = nullptr;
   HICON icon_small_ = nullptr;
   Brush white_;
+  bool built_ = false;
   bool expanded_ = false;
   bool on_top_ = false;
   double width_twips_ = kWindowWidth;
