@@ -139,9 +139,9 @@ class Run:
 
     def __init__(self, session, name):
         self.session, self.name = session, name
-        spec = PROGRAMS[name]
-        self.exe, self.main_class = spec["exe"], spec["main"]
-        started = tool(session, "start", 30000, self.exe, *spec["args"])
+        program = PROGRAMS[name]
+        self.exe, self.main_class = program["exe"], program["main"]
+        started = tool(session, "start", 30000, self.exe, *program["args"])
         self.start_ms, self.win_pid = started["ms"], started["pid"]
         self.pid = unix_pid(session, self.exe)
         session.drive("answer", IDYES, 10000)
@@ -558,9 +558,9 @@ def main(argv=None):
     if not harness.TEMPLATE_PREFIX.is_dir():
         harness.make_template_prefix()
 
-    sizes = {name: {"win64": exe_facts(spec["exe"])} for name, spec in PROGRAMS.items()}
-    for name, spec in PROGRAMS.items():
-        exe32 = harness.WIN32_DIR / spec["exe"].name
+    sizes = {name: {"win64": exe_facts(program["exe"])} for name, program in PROGRAMS.items()}
+    for name, program in PROGRAMS.items():
+        exe32 = harness.WIN32_DIR / program["exe"].name
         if exe32.is_file():
             sizes[name]["win32"] = exe_facts(exe32)
 

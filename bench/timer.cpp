@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/window_lists.h"
 #include "windows/window_ids.h"
 
 namespace {
@@ -133,16 +134,7 @@ std::uint32_t rgb_of(COLORREF c) { return GetRValue(c) << 16 | GetGValue(c) << 8
 
 // ---- windows ---------------------------------------------------------------
 
-BOOL CALLBACK collect_window(HWND hwnd, LPARAM out) {
-  reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
-  return TRUE;
-}
-
-std::vector<HWND> top_level_windows() {
-  std::vector<HWND> result;
-  EnumWindows(collect_window, reinterpret_cast<LPARAM>(&result));
-  return result;
-}
+using holdrim::win::top_level_windows;
 
 std::wstring class_of(HWND hwnd) {
   wchar_t buf[256] = {};
@@ -361,9 +353,7 @@ int cmd_counts(DWORD pid) {
 HWND main_control(holdrim::Control c) {
   HWND main = find_any(holdrim::kMainClass);
   if (!main) return nullptr;
-  std::vector<HWND> all;
-  EnumChildWindows(main, collect_window, reinterpret_cast<LPARAM>(&all));
-  for (HWND hwnd : all)
+  for (HWND hwnd : holdrim::win::descendant_windows(main))
     if (GetDlgCtrlID(hwnd) == holdrim::control_id(c)) return hwnd;
   return nullptr;
 }

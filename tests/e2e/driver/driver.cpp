@@ -43,6 +43,7 @@
 #include "win32/dc.h"
 #include "win32/utf.h"
 #include "win32/window_class.h"
+#include "win32/window_lists.h"
 #include "windows/window_ids.h"
 
 using hr2drive::Json;
@@ -89,23 +90,9 @@ DWORD pid_of(HWND hwnd) {
   return pid;
 }
 
-// Named, not a lambda: the 32-bit build needs the stdcall convention.
-BOOL CALLBACK collect_window(HWND hwnd, LPARAM out) {
-  reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
-  return TRUE;
-}
+using holdrim::win::top_level_windows;
 
-std::vector<HWND> top_level_windows() {
-  std::vector<HWND> result;
-  EnumWindows(collect_window, reinterpret_cast<LPARAM>(&result));
-  return result;
-}
-
-std::vector<HWND> descendants(HWND parent) {
-  std::vector<HWND> result;
-  EnumChildWindows(parent, collect_window, reinterpret_cast<LPARAM>(&result));
-  return result;
-}
+std::vector<HWND> descendants(HWND parent) { return holdrim::win::descendant_windows(parent); }
 
 HWND find_top(const wchar_t* cls, bool visible_only) {
   for (HWND hwnd : top_level_windows())
@@ -882,6 +869,21 @@ int serve() {
   return 0;
 }
 
+// Says on stdout that the helper window `hwnd` is up, then serves its
+// messages until it is ended.
+int announce_and_serve(HWND hwnd) {
+  Json j;
+  j.begin_object().member("ok", true).member("hwnd", hex(hwnd)).end_object();
+  std::fputs((j.str() + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
 // The listener: a plain top-level window that writes every WM_QUERYENDSESSION
 // and WM_ENDSESSION it receives, with its parameters, to a log file.
 HANDLE g_log = INVALID_HANDLE_VALUE;
@@ -931,16 +933,7 @@ int listen(const std::wstring& path, bool refuse) {
   HWND hwnd = CreateWindowExW(0, kListenerClass, L"hr2drive listener", WS_OVERLAPPEDWINDOW, 0, 0,
                               200, 100, nullptr, nullptr, instance, nullptr);
   log_line("ready");
-  Json j;
-  j.begin_object().member("ok", true).member("hwnd", hex(hwnd)).end_object();
-  std::fputs((j.str() + "\n").c_str(), stdout);
-  std::fflush(stdout);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return 0;
+  return announce_and_serve(hwnd);
 }
 
 // The key logger: a low-level keyboard hook installed before the program's,
@@ -996,16 +989,7 @@ int intruder(const std::vector<std::string>& args) {
   ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
   if (activate) SetForegroundWindow(hwnd);
   UpdateWindow(hwnd);
-  Json j;
-  j.begin_object().member("ok", true).member("hwnd", hex(hwnd)).end_object();
-  std::fputs((j.str() + "\n").c_str(), stdout);
-  std::fflush(stdout);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return 0;
+  return announce_and_serve(hwnd);
 }
 
 }  // namespace
