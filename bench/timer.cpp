@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/dib.h"
 #include "win32/window_lists.h"
 #include "windows/window_ids.h"
 
@@ -97,18 +98,11 @@ class ScreenGrab {
     if (w <= 0 || h <= 0) return nullptr;
     if (w != width_ || h != height_) {
       if (bitmap_) DeleteObject(bitmap_);
-      BITMAPINFO info{};
-      info.bmiHeader.biSize = sizeof info.bmiHeader;
-      info.bmiHeader.biWidth = w;
-      info.bmiHeader.biHeight = -h;
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
-      void* bits = nullptr;
-      bitmap_ = CreateDIBSection(screen_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      std::uint32_t* bits = nullptr;
+      bitmap_ = holdrim::win::top_down_dib(w, h, &bits);
       if (!bitmap_) return nullptr;
       SelectObject(memory_, bitmap_);
-      bits_ = static_cast<std::uint32_t*>(bits);
+      bits_ = bits;
       width_ = w;
       height_ = h;
     }

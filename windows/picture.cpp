@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "logic/picture_check.h"
+#include "win32/dib.h"
 #include "win32/system_dll.h"
 
 namespace holdrim::win {
@@ -119,24 +120,6 @@ const GUID& container_of(PictureFormat format) {
   return GUID_ContainerFormatJpeg;
 }
 
-HBITMAP create_dib(int width, int height, std::uint32_t** bits) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down, like WIC's rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* p = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-  if (!bitmap || !p) {
-    if (bitmap) DeleteObject(bitmap);
-    return nullptr;
-  }
-  *bits = static_cast<std::uint32_t*>(p);
-  return bitmap;
-}
-
 // Converts the frame into the DIB a band of rows at a time: a converter asked
 // for the whole picture at once may first copy all of its source rows.
 bool copy_rows(IWICBitmapSource* source, UINT width, UINT height, std::uint32_t* bits) {
@@ -220,7 +203,7 @@ Picture Picture::load(const std::wstring& path) {
   std::uint32_t* bits = nullptr;
   const int width = static_cast<int>(checked->width);
   const int height = static_cast<int>(checked->height);
-  HBITMAP bitmap = create_dib(width, height, &bits);
+  HBITMAP bitmap = top_down_dib(width, height, &bits);
   if (!bitmap) return {};
   const bool decoded = checked->stride != 0
                            ? decode_bitmap_bands(factory.Get(), bytes, *checked, bits)

@@ -1,9 +1,11 @@
 #include "msgbox_icon.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "win32/color.h"
 #include "win32/dc.h"
+#include "win32/dib.h"
 
 namespace hr2drive {
 namespace {
@@ -12,17 +14,10 @@ namespace {
 class Canvas {
  public:
   Canvas(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     dc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<DWORD*>(bits);
+    std::uint32_t* bits = nullptr;
+    bitmap_ = holdrim::win::top_down_dib(width, height, &bits);
+    bits_ = reinterpret_cast<DWORD*>(bits);
     old_ = SelectObject(dc_, bitmap_);
   }
   ~Canvas() {
