@@ -3,9 +3,10 @@
 //
 // It asks one Yes/No question with a stop icon and No as the default button
 // (the style of holdrim2's start-up notice), then shows a small window with
-// one Lock button. Lock shows a black popup over the whole screen and hides
-// the small window; a mouse move over the popup brings the small window back
-// above it, as holdrim2 brings its password prompt.
+// one Lock button. Lock hides the button and the small window and shows a
+// black popup over the whole screen; a mouse move over the popup brings the
+// small window back above it with its button, as holdrim2 brings its
+// password prompt with its Unlock button.
 #include <windows.h>
 
 namespace {
@@ -24,6 +25,7 @@ LRESULT CALLBACK cover_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     GetCursorPos(&cursor);
     if (cursor.x != g_last_cursor.x || cursor.y != g_last_cursor.y) {
       g_last_cursor = cursor;
+      ShowWindow(GetDlgItem(g_window, kLockId), SW_SHOW);  // holdrim2 shows its Unlock
       SetWindowPos(g_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
       SetForegroundWindow(g_window);
     }
@@ -40,6 +42,10 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
         g_cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kCoverClass, L"", WS_POPUP, 0,
                                   0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                                   hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+        // The button goes too, as holdrim2's Lock button does. A themed
+        // button left under the cover in a hidden window keeps Wine's
+        // mouse-leave tracking polling every 10 ms.
+        ShowWindow(GetDlgItem(hwnd, kLockId), SW_HIDE);
         ShowWindow(hwnd, SW_HIDE);
         ShowWindow(g_cover, SW_SHOW);
       }

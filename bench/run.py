@@ -9,10 +9,13 @@ hold the whole run. The floor (bench/minimal.cpp, built in the same run) does
 the least a program of this kind does: a Yes/No message box in the start-up
 notice's style straight from WinMain, then a small window with one Lock button
 that shows a black full-screen popup, which a mouse move answers by bringing
-the small window back above it.
+the small window back above it. It carries holdrim2's manifest (common
+controls version 6, DPI awareness), so that its box and button look as
+holdrim2's do; the plain floor (minimal_plain.exe) is the same program without
+it, measured in the same runs and shown beside the figures.
 
-PAIRS times (15 unless given) holdrim2 and the floor run one after the other,
-one program at a time, and each run measures:
+PAIRS times (15 unless given) holdrim2 and the two floors run one after the
+other, one program at a time, and each run measures:
   start     process start to its message box visible and painted
   lock      a click on Lock to the whole screen black (its pixels)
   prompt    a mouse move over the cover to the prompt painted over it
@@ -20,10 +23,11 @@ one program at a time, and each run measures:
 The times are taken inside the Wine session by bench/timer.cpp (hr2bench.exe),
 which makes the click or move itself and polls the screen every millisecond.
 
-Then, once per program (--idle-pairs), the idle lock: CPU time and context
-switches of every thread of the locked program over --idle-seconds (30); beside
-the floor's, hr2bench runs a window with nothing but a one-second timer, which
-is what the goal allows on top of the floor. Then
+Then, once per program (--idle-pairs), the idle lock: CPU time, context
+switches and wake-ups (see idle_sample) of every thread of the locked program
+over --idle-seconds (30); beside the floor's, hr2bench runs a window with
+nothing but a one-second timer, which is what the goal allows on top of the
+floor. Then
 holdrim2 alone: peak memory with the largest picture it accepts (generated,
 1-bit, --largest, 8192x8192 by default) and after a refused one
 (tests/fixtures/pictures/broken/huge.bmp); and endurance: --cycles (1000) lock
@@ -68,7 +72,12 @@ PROGRAMS = {
     "holdrim2": {"exe": harness.WIN64_DIR / "holdrim2.exe", "args": [PASSWORD],
                  "main": harness.MAIN_CLASS},
     "floor": {"exe": harness.WIN64_DIR / "minimal.exe", "args": [], "main": "Minimal.Window"},
+    # The floor without holdrim2's manifest, shown beside the figures: what
+    # common controls version 6 and the DPI declaration cost.
+    "plain floor": {"exe": harness.WIN64_DIR / "minimal_plain.exe", "args": [],
+                    "main": "Minimal.Window"},
 }
+FLOORS = ("floor", "plain floor")
 
 
 class BenchError(Exception):
@@ -210,21 +219,56 @@ def thread_times(pid):
     return result
 
 
-def idle_figures(before, after, elapsed):
+def switches(pid):
+    """All the context switches of pid's threads so far."""
+    total = 0
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            for line in (task / "status").read_text().splitlines():
+                if "ctxt_switches:" in line:  # voluntary and nonvoluntary
+                    total += int(line.split(":")[1])
+        except (OSError, ValueError):
+            continue
+    return total
+
+
+def idle_figures(before, after, elapsed, wakeups):
     threads = []
     for tid, (cpu, vol, invol) in after.items():
         b = before.get(tid, (0.0, 0, 0))
         threads.append({"tid": int(tid), "cpu_s": cpu - b[0], "voluntary": vol - b[1],
                         "nonvoluntary": invol - b[2]})
-    # Each wake-up ends in one voluntary switch, when the thread waits again;
-    # nonvoluntary ones are the scheduler taking the processor away.
     voluntary = sum(t["voluntary"] for t in threads)
     nonvoluntary = sum(t["nonvoluntary"] for t in threads)
     cpu = sum(t["cpu_s"] for t in threads)
-    return {"seconds": elapsed, "wakeups_per_s": voluntary / elapsed,
-            "nonvoluntary_per_s": nonvoluntary / elapsed,
+    return {"seconds": elapsed, "wakeups_per_s": wakeups / elapsed,
+            "switches_per_s": voluntary / elapsed, "nonvoluntary_per_s": nonvoluntary / elapsed,
             "cpu_percent": 100.0 * cpu / elapsed,
             "busy_threads": [t for t in threads if t["voluntary"] + t["nonvoluntary"]]}
+
+
+def idle_sample(pids, seconds, interval=0.005):
+    """Each process's threads over `seconds`: CPU time, context switches and
+    wake-ups. A wake-up is a run of samples, `interval` apart, in which some
+    thread of the process switched: once woken, a thread may switch many times
+    before it waits again (under Wine each call that asks the wineserver
+    something is a switch), and that is still one wake-up."""
+    before = {pid: thread_times(pid) for pid in pids}
+    last = {pid: switches(pid) for pid in pids}
+    busy = dict.fromkeys(pids, False)
+    wakeups = dict.fromkeys(pids, 0)
+    t0 = time.monotonic()
+    while time.monotonic() - t0 < seconds:
+        time.sleep(interval)
+        for pid in pids:
+            now = switches(pid)
+            moved = now != last[pid]
+            if moved and not busy[pid]:
+                wakeups[pid] += 1
+            busy[pid], last[pid] = moved, now
+    elapsed = time.monotonic() - t0
+    return {pid: idle_figures(before[pid], thread_times(pid), elapsed, wakeups[pid])
+            for pid in pids}
 
 
 def tick_pid(session):
@@ -259,13 +303,10 @@ def idle_run(session, name, seconds):
                 raise BenchError("the tick process did not start")
             tick = tick_pid(session)
             time.sleep(2.0)
-            tick_before = thread_times(tick)
-        before, t0 = thread_times(run.pid), time.monotonic()
-        time.sleep(seconds)
-        after, elapsed = thread_times(run.pid), time.monotonic() - t0
-        result = idle_figures(before, after, elapsed)
+        measured = idle_sample([run.pid] + ([tick] if ticker else []), seconds)
+        result = measured[run.pid]
         if ticker:
-            result["tick"] = idle_figures(tick_before, thread_times(tick), elapsed)
+            result["tick"] = measured[tick]
     finally:
         if ticker:
             harness._end_process(ticker)
@@ -401,9 +442,9 @@ def spread(values):
     return {"median": statistics.median(values), "min": min(values), "max": max(values)}
 
 
-def pair_figure(samples, key, goal_kind, goal):
+def pair_figure(samples, key, goal_kind, goal, floor="floor"):
     ours = [s["holdrim2"][key] for s in samples]
-    base = [s["floor"][key] for s in samples]
+    base = [s[floor][key] for s in samples]
     ratio = statistics.median(a / b for a, b in zip(ours, base))
     diff = statistics.median(a - b for a, b in zip(ours, base))
     met = ratio <= goal if goal_kind == "ratio" else diff <= goal
@@ -421,6 +462,9 @@ def build_report(args, samples, idle, pictures, endure, sizes):
         "peak resident memory after lock and prompt (MiB)":
             pair_figure(samples, "peak", "diff", 3),
     }
+    plain = {key: pair_figure(samples, key, goal_kind, goal, floor="plain floor")
+             for key, goal_kind, goal in (("start", "ratio", 1.15), ("lock", "diff", 5),
+                                          ("prompt", "diff", 2), ("peak", "diff", 3))}
     if idle:
         ours = [r["holdrim2"]["wakeups_per_s"] for r in idle]
         base = [r["floor"]["wakeups_per_s"] for r in idle]
@@ -434,13 +478,18 @@ def build_report(args, samples, idle, pictures, endure, sizes):
             "cpu_percent": {"holdrim2": statistics.median(r["holdrim2"]["cpu_percent"]
                                                           for r in idle),
                             "floor": statistics.median(r["floor"]["cpu_percent"] for r in idle)},
+            "switches_per_s": {n: statistics.median(r[n]["switches_per_s"] for r in idle)
+                               for n in ("holdrim2", "floor")},
+            "tick_switches_per_s": statistics.median(r["floor"]["tick"]["switches_per_s"]
+                                                     for r in idle),
             "goal": f"<= floor + one tick ({tick:.2f})", "met": diff <= tick * 1.1 + 0.1}
     ours, base = sizes["holdrim2"]["win64"]["bytes"], sizes["floor"]["win64"]["bytes"]
     figures["exe size, 64-bit (KiB)"] = {
         "holdrim2": spread([ours / 1024]), "floor": spread([base / 1024]),
         "ratio": ours / base, "difference": (ours - base) / 1024, "goal": "<= 2.5x",
         "met": ours / base <= 2.5}
-    report = {"pairs": args.pairs, "figures": figures, "idle": idle, "pictures": pictures,
+    report = {"pairs": args.pairs, "figures": figures, "plain_floor": plain, "idle": idle,
+              "pictures": pictures,
               "endurance": endure, "exes": sizes,
               "when": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())}
     if endure:
@@ -470,13 +519,25 @@ def table_lines(report):
             f"{fmt(b['max'], digits)}) | {fmt(f['ratio'], 2) + 'x' if f['ratio'] else '-'} | "
             f"{f['difference']:+.{digits}f} | {f['goal']} | {'met' if f['met'] else 'MISSED'} |")
     out = lines + [""]
+    plain = report["plain_floor"]
+    out.append("Against the same floor without a manifest (minimal_plain.exe: no common "
+               "controls version 6, no DPI declaration), in the same runs: start "
+               f"{plain['start']['ratio']:.2f}x, Lock {plain['lock']['difference']:+.1f} ms, "
+               f"prompt {plain['prompt']['difference']:+.1f} ms, peak memory "
+               f"{plain['peak']['difference']:+.1f} MiB; the plain floor itself: start "
+               f"{plain['start']['floor']['median']:.1f} ms, peak "
+               f"{plain['peak']['floor']['median']:.1f} MiB.")
     idle = report["figures"].get("idle while locked (wake-ups/s)")
     if idle:
         out.append(f"Idle while locked, over {report['idle'][0]['holdrim2']['seconds']:.0f} s: "
                    f"CPU holdrim2 {idle['cpu_percent']['holdrim2']:.3f} %, floor "
-                   f"{idle['cpu_percent']['floor']:.3f} %. Wake-ups are the voluntary context "
-                   f"switches of all the process's threads (/proc); a window with only a "
-                   f"one-second timer makes {idle['tick_alone']:.2f}/s here.")
+                   f"{idle['cpu_percent']['floor']:.3f} %. A wake-up is a run of 5 ms samples "
+                   f"(/proc) in which a thread of the process switched; a window with only a "
+                   f"one-second timer makes {idle['tick_alone']:.2f}/s here. Context switches "
+                   f"per second: holdrim2 {idle['switches_per_s']['holdrim2']:.2f}, floor "
+                   f"{idle['switches_per_s']['floor']:.2f}, the one-second timer "
+                   f"{idle['tick_switches_per_s']:.2f} (under Wine each call that asks the "
+                   f"wineserver something is one).")
     pics = report["pictures"]
     if pics:
         out.append(f"Peak resident memory with the largest accepted picture "
@@ -549,7 +610,7 @@ def parse_args(argv):
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
     missing = harness.missing_prerequisites()
-    for path in (PROGRAMS["floor"]["exe"], TOOL):
+    for path in [program["exe"] for program in PROGRAMS.values()] + [TOOL]:
         if not path.is_file():
             missing.append(f"{path} (build it with scripts/build.sh)")
     if missing:
@@ -578,10 +639,11 @@ def main(argv=None):
                     for n in PROGRAMS), flush=True)
             for i in range(args.idle_pairs):
                 idle.append({name: idle_run(session, name, args.idle_seconds)
-                             for name in PROGRAMS})
+                             for name in ("holdrim2", "floor")})
                 print(f"idle {i + 1}/{args.idle_pairs}: " + "; ".join(
                     f"{n} {idle[-1][n]['wakeups_per_s']:.2f} wake-ups/s "
-                    f"{idle[-1][n]['cpu_percent']:.3f} % CPU" for n in PROGRAMS), flush=True)
+                    f"{idle[-1][n]['switches_per_s']:.2f} switches/s "
+                    f"{idle[-1][n]['cpu_percent']:.3f} % CPU" for n in idle[-1]), flush=True)
             if args.largest:
                 pictures = picture_runs(session, args.largest)
                 print(f"pictures: {json.dumps(pictures)}", flush=True)

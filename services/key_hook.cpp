@@ -26,7 +26,7 @@ LRESULT CALLBACK hook_proc(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-DWORD WINAPI hook_thread(void* ready) {
+DWORD WINAPI hook_thread(void*) {
   MSG msg;
   // The thread's message queue, before anyone posts to it.
   PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
@@ -37,7 +37,6 @@ DWORD WINAPI hook_thread(void* ready) {
   g_filter.reset(down);
   HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, hook_proc, GetModuleHandleW(nullptr), 0);
   g_hook.store(hook);
-  SetEvent(static_cast<HANDLE>(ready));
   // The system calls hook_proc from inside GetMessageW.
   while (hook && !g_stop.load()) {
     if (GetMessageW(&msg, nullptr, 0, 0) == -1) Sleep(10);
@@ -53,15 +52,16 @@ void KeyHook::set(bool on) {
   if (on == (thread_ != nullptr)) return;
   if (on) {
     g_stop.store(false);
-    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!ready) return;
-    thread_ = CreateThread(nullptr, 0, hook_thread, ready, 0, &thread_id_);
+    // Not waited for: the thread, at a higher priority, has the hook in place
+    // about when the lock screen is first painted, and the lock screen is not
+    // held back meanwhile. A stop asked for before then is seen once the hook
+    // is in place, and removes it.
+    thread_ = CreateThread(nullptr, 0, hook_thread, nullptr, CREATE_SUSPENDED, &thread_id_);
     if (thread_) {
       // Typing must never wait on the program: the hook answers first.
       SetThreadPriority(thread_, THREAD_PRIORITY_HIGHEST);
-      WaitForSingleObject(ready, kThreadWaitMs);
+      ResumeThread(thread_);
     }
-    CloseHandle(ready);
     return;
   }
   g_stop.store(true);
