@@ -23,9 +23,9 @@ other, one program at a time, and each run measures:
 The times are taken inside the Wine session by bench/timer.cpp (hr2bench.exe),
 which makes the click or move itself and polls the screen every millisecond.
 
-Then, once per program (--idle-pairs), the idle lock: CPU time, context
-switches and wake-ups (see idle_sample) of every thread of the locked program
-over --idle-seconds (30); beside the floor's, hr2bench runs a window with
+Then, once per program (--idle-pairs), idle: CPU time, context switches and
+wake-ups (see idle_sample) of every thread of the program over --idle-seconds
+(30), unlocked and then locked; beside the floor's, hr2bench runs a window with
 nothing but a one-second timer, which is what the goal allows on top of the
 floor. Then
 holdrim2 alone: peak memory with the largest picture it accepts (generated,
@@ -286,25 +286,32 @@ def tick_pid(session):
 
 
 def idle_run(session, name, seconds):
-    """The locked program's threads over `seconds`. Beside the floor runs
-    hr2bench's tick: a window with a one-second timer and nothing else, so
-    that the figure says what the one tick a second costs under this Wine."""
+    """The program's threads over `seconds`, first unlocked (its window shown,
+    the mouse away from it), then locked. Beside the floor runs hr2bench's
+    tick: a window with a one-second timer and nothing else, so that the
+    figures say what the one tick a second costs under this Wine."""
     run = Run(session, name)
     ticker = None
     try:
-        run.lock_ms()
-        time.sleep(2.0)  # the lock's own work done
+        # Off every window: under Wine a mouse resting on a button has its
+        # leaving polled every 10 ms, which is Wine's and no program's.
+        session.mouse_move(2, 2)
         if name == "floor":
-            ticker = subprocess.Popen(["wine", str(TOOL), "tick", str(int(seconds + 10))],
+            ticker = subprocess.Popen(["wine", str(TOOL), "tick", str(int(2 * seconds + 20))],
                                       env=session.env, stdout=subprocess.PIPE,
                                       stderr=subprocess.DEVNULL)
             ready, _, _ = select.select([ticker.stdout], [], [], 30)
             if not ready or not ticker.stdout.readline().startswith(b'{"ok":true'):
                 raise BenchError("the tick process did not start")
             tick = tick_pid(session)
-            time.sleep(2.0)
-        measured = idle_sample([run.pid] + ([tick] if ticker else []), seconds)
+        pids = [run.pid] + ([tick] if ticker else [])
+        time.sleep(2.0)
+        unlocked = idle_sample(pids, seconds)
+        run.lock_ms()
+        time.sleep(2.0)  # the lock's own work done
+        measured = idle_sample(pids, seconds)
         result = measured[run.pid]
+        result["unlocked"] = unlocked[run.pid]
         if ticker:
             result["tick"] = measured[tick]
     finally:
@@ -483,6 +490,13 @@ def build_report(args, samples, idle, pictures, endure, sizes):
             "tick_switches_per_s": statistics.median(r["floor"]["tick"]["switches_per_s"]
                                                      for r in idle),
             "goal": f"<= floor + one tick ({tick:.2f})", "met": diff <= tick * 1.1 + 0.1}
+    if idle:
+        ours = [r["holdrim2"]["unlocked"]["wakeups_per_s"] for r in idle]
+        base = [r["floor"]["unlocked"]["wakeups_per_s"] for r in idle]
+        diff = statistics.median(a - b for a, b in zip(ours, base))
+        figures["idle unlocked (wake-ups/s)"] = {
+            "holdrim2": spread(ours), "floor": spread(base), "ratio": None, "difference": diff,
+            "goal": f"<= floor + one tick ({tick:.2f})", "met": diff <= tick * 1.1 + 0.1}
     ours, base = sizes["holdrim2"]["win64"]["bytes"], sizes["floor"]["win64"]["bytes"]
     figures["exe size, 64-bit (KiB)"] = {
         "holdrim2": spread([ours / 1024]), "floor": spread([base / 1024]),
@@ -529,15 +543,19 @@ def table_lines(report):
                f"{plain['peak']['floor']['median']:.1f} MiB.")
     idle = report["figures"].get("idle while locked (wake-ups/s)")
     if idle:
-        out.append(f"Idle while locked, over {report['idle'][0]['holdrim2']['seconds']:.0f} s: "
-                   f"CPU holdrim2 {idle['cpu_percent']['holdrim2']:.3f} %, floor "
-                   f"{idle['cpu_percent']['floor']:.3f} %. A wake-up is a run of 5 ms samples "
+        unlocked_cpu = statistics.median(r["holdrim2"]["unlocked"]["cpu_percent"]
+                                         for r in report["idle"])
+        out.append(f"Idle, over {report['idle'][0]['holdrim2']['seconds']:.0f} s unlocked "
+                   f"(the mouse off the windows) and then locked: CPU while locked holdrim2 "
+                   f"{idle['cpu_percent']['holdrim2']:.3f} %, floor "
+                   f"{idle['cpu_percent']['floor']:.3f} %; unlocked holdrim2 "
+                   f"{unlocked_cpu:.3f} %. A wake-up is a run of 5 ms samples "
                    f"(/proc) in which a thread of the process switched; a window with only a "
                    f"one-second timer makes {idle['tick_alone']:.2f}/s here. Context switches "
                    f"per second: holdrim2 {idle['switches_per_s']['holdrim2']:.2f}, floor "
                    f"{idle['switches_per_s']['floor']:.2f}, the one-second timer "
                    f"{idle['tick_switches_per_s']:.2f} (under Wine each call that asks the "
-                   f"wineserver something is one).")
+                   f"wineserver something is one), while locked.")
     pics = report["pictures"]
     if pics:
         out.append(f"Peak resident memory with the largest accepted picture "
@@ -641,7 +659,8 @@ def main(argv=None):
                 idle.append({name: idle_run(session, name, args.idle_seconds)
                              for name in ("holdrim2", "floor")})
                 print(f"idle {i + 1}/{args.idle_pairs}: " + "; ".join(
-                    f"{n} {idle[-1][n]['wakeups_per_s']:.2f} wake-ups/s "
+                    f"{n} unlocked {idle[-1][n]['unlocked']['wakeups_per_s']:.2f}, locked "
+                    f"{idle[-1][n]['wakeups_per_s']:.2f} wake-ups/s "
                     f"{idle[-1][n]['switches_per_s']:.2f} switches/s "
                     f"{idle[-1][n]['cpu_percent']:.3f} % CPU" for n in idle[-1]), flush=True)
             if args.largest:
