@@ -353,6 +353,10 @@ class Session(DriverCommands, XInput, ScreenCapture):
         box = self.msgbox(timeout)
         self.answer(IDYES)
         wait_until(lambda: self.window("main", visible=True), timeout, "FRMmain to show")
+        # Shown is not yet active: under load Wine can take a moment to give
+        # FRMmain the keyboard, and a key typed before that goes nowhere.
+        wait_until(lambda: self.drive("foreground")["window"] == "FRMmain", timeout,
+                   "FRMmain to have the keyboard")
         return box
 
 
