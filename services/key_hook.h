@@ -15,8 +15,10 @@ class KeyHook {
   KeyHook(const KeyHook&) = delete;
   KeyHook& operator=(const KeyHook&) = delete;
 
-  // Installs or removes the hook; returns when it is done. Where the hook
-  // cannot be installed nothing changes.
+  // Installs or removes the hook. Removing returns when the hook is gone;
+  // installing returns at once, and the hook's thread puts it in place
+  // moments later (see key_hook.cpp). Where the hook cannot be installed
+  // nothing changes.
   void set(bool on);
 
   // Removes the hook at once from any thread, for release_held.
