@@ -1,8 +1,9 @@
 """What every part of the end-to-end harness shares: where things are, the
 program's window classes and message-box answers, the harness's error, bounded
-waits and ending a child process. Test files reach all of it as harness.X."""
+waits and reads, and ending a child process. Test files reach all of it as harness.X."""
 
 import os
+import select
 import subprocess
 import time
 from pathlib import Path
@@ -46,6 +47,24 @@ def wait_until(pred, timeout, what, interval=0.1):
         if time.monotonic() >= deadline:
             raise HarnessError(f"timed out after {timeout} s waiting for {what}")
         time.sleep(interval)
+
+
+def read_line(fd, timeout, late, ended, buffer=b""):
+    """The first whole line on the pipe fd, read for at most timeout seconds
+    on top of what buffer already holds: (the line without its newline, what
+    came after it). HarnessError(late) when no line comes in time,
+    HarnessError(ended) when the writer closes the pipe first."""
+    deadline = time.monotonic() + timeout
+    while b"\n" not in buffer:
+        ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
+        if not ready:
+            raise HarnessError(late)
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            raise HarnessError(ended)
+        buffer += chunk
+    line, rest = buffer.split(b"\n", 1)
+    return line, rest
 
 
 def _end_process(proc, timeout=5):

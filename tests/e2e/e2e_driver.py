@@ -3,15 +3,13 @@ run once, and the session's methods that ask it about and act on the program's
 windows."""
 
 import json
-import os
 import re
 import select
 import subprocess
 import threading
-import time
 
 from e2e_common import DRIVER, IDOK, MSGBOX_CLASS, OPEN_TITLE, HarnessError, _end_process, \
-    wait_until
+    read_line, wait_until
 from e2e_prefix import _windows_path
 
 
@@ -41,18 +39,10 @@ class _ServedDriver:
             return self._read_line(timeout, fields)
 
     def _read_line(self, timeout, fields):
-        deadline = time.monotonic() + timeout
-        fd = self.proc.stdout.fileno()
-        while b"\n" not in self._buffer:
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([fd], [], [], max(left, 0))
-            if not ready:
-                raise HarnessError(f"the driver did not answer {fields[0]!r} in {timeout} s")
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                raise HarnessError("the driver has ended")
-            self._buffer += chunk
-        line, self._buffer = self._buffer.split(b"\n", 1)
+        line, self._buffer = read_line(
+            self.proc.stdout.fileno(), timeout,
+            f"the driver did not answer {fields[0]!r} in {timeout} s", "the driver has ended",
+            self._buffer)
         return json.loads(line.decode("utf-8"))
 
     def stop(self):

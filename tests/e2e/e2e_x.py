@@ -2,11 +2,10 @@
 its own display, and xdotool's mouse and keys on a session's display."""
 
 import os
-import select
 import subprocess
 import time
 
-from e2e_common import HarnessError, _end_process
+from e2e_common import HarnessError, _end_process, read_line
 
 
 def _start_x_server(argv, env=None):
@@ -16,18 +15,9 @@ def _start_x_server(argv, env=None):
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 20
     try:
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([read_fd], [], [], max(left, 0))
-            if not ready:
-                raise HarnessError(f"{argv[0]} did not report its display in 20 s")
-            chunk = os.read(read_fd, 64)
-            if not chunk:
-                raise HarnessError(f"{argv[0]} ended before it reported its display")
-            number += chunk
+        number, _ = read_line(read_fd, 20, f"{argv[0]} did not report its display in 20 s",
+                              f"{argv[0]} ended before it reported its display")
     except BaseException:
         _end_process(proc)
         raise
