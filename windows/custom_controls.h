@@ -25,10 +25,4 @@ void set_swatch_color(HWND swatch, COLORREF color);
 // Line: a box filled with one colour, transparent to the mouse.
 void set_line_color(HWND line, COLORREF color);
 
-// A new device-dependent bitmap of the given size holding `source`
-// stretched to it with halftoning; nullptr when `source` is.
-HBITMAP stretch_bitmap(HBITMAP source, int width, int height);
-// A new bitmap holding the part of `source` that starts at (left, top).
-HBITMAP crop_bitmap(HBITMAP source, int left, int top, int width, int height);
-
 }  // namespace holdrim::win

@@ -12,6 +12,7 @@
 #include "logic/geometry.h"
 #include "logic/texts.h"
 #include "resources/resource.h"
+#include "win32/bitmap_copy.h"
 #include "win32/color.h"
 #include "win32/dc.h"
 #include "win32/screen_dpi.h"

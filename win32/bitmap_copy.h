@@ -1,0 +1,15 @@
+// New bitmaps made from a part or the whole of another: stretched to a box,
+// or cropped.
+#pragma once
+
+#include <windows.h>
+
+namespace holdrim::win {
+
+// A new device-dependent bitmap of the given size holding `source`
+// stretched to it with halftoning; nullptr when `source` is.
+HBITMAP stretch_bitmap(HBITMAP source, int width, int height);
+// A new bitmap holding the part of `source` that starts at (left, top).
+HBITMAP crop_bitmap(HBITMAP source, int left, int top, int width, int height);
+
+}  // namespace holdrim::win
