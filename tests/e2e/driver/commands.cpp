@@ -1,0 +1,426 @@
+#include "commands.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "describe.h"
+#include "targets.h"
+#include "win32/dc.h"
+#include "win32/utf.h"
+#include "win32/window_lists.h"
+#include "windows/window_ids.h"
+
+namespace hr2drive {
+
+namespace {
+
+using holdrim::win::top_level_windows;
+
+// Polls until pred() holds or the timeout passes.
+bool wait_for(DWORD timeout_ms, const std::function<bool()>& pred) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (pred()) return true;
+    if (GetTickCount() - start >= timeout_ms) return false;
+    Sleep(50);
+  }
+}
+
+// WM_SETTEXT from this process, waiting a bounded time; returns its result.
+LRESULT send_text(HWND hwnd, const std::wstring& text) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                           SMTO_ABORTIFHUNG, 20000, &result))
+    fail("WM_SETTEXT timed out");
+  return static_cast<LRESULT>(result);
+}
+
+// Sends WM_NULL to every window of the processes that own the program's
+// windows or a message box: Wine puts a thread's painting on the screen only
+// when that thread next waits for messages.
+void flush_program() {
+  std::vector<DWORD> pids;
+  const wchar_t* classes[] = {holdrim::kOwnerClass, holdrim::kMainClass, holdrim::kLockClass,
+                              holdrim::kCoverClass, L"#32770"};
+  std::vector<HWND> all = top_level_windows();
+  for (HWND hwnd : all)
+    for (const wchar_t* cls : classes)
+      if (class_of(hwnd) == cls) pids.push_back(pid_of(hwnd));
+  for (HWND hwnd : all) {
+    DWORD pid = pid_of(hwnd);
+    for (DWORD p : pids) {
+      if (p == pid) {
+        DWORD_PTR ignored;
+        SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+        break;
+      }
+    }
+  }
+}
+
+// The commands, one function each; kCommands below names them.
+
+void cmd_windows(const Args& args, Json& j) {
+  bool all = args.size() > 1 && args[1] == "all";
+  j.key("windows").begin_array();
+  for (HWND hwnd : top_level_windows()) {
+    if (!all && !IsWindowVisible(hwnd)) continue;
+    j.begin_object();
+    put_window(j, hwnd);
+    j.end_object();
+  }
+  j.end_array();
+}
+
+void cmd_main(const Args&, Json& j) {
+  HWND main = resolve("main");
+  put_window(j, main);
+  put_focus(j, main);
+}
+
+void cmd_controls(const Args&, Json& j) {
+  HWND main = resolve("main");
+  put_window(j, main);
+  put_focus(j, main);
+  HWND focus = thread_info(main).hwndFocus;
+  j.key("controls").begin_array();
+  for (HWND child : descendants(main)) put_control(j, child, main, focus);
+  j.end_array();
+}
+
+void cmd_lock(const Args&, Json& j) {
+  HWND lock = resolve("lock");
+  put_window(j, lock);
+  HWND pic = child_with_id(lock, holdrim::kPicLockId);
+  j.key("PIClock");
+  if (pic) {
+    j.begin_object();
+    put_window(j, pic);
+    j.end_object();
+  } else {
+    j.null();
+  }
+  j.key("covers").begin_array();
+  for (HWND hwnd : top_level_windows()) {
+    if (class_of(hwnd) != holdrim::kCoverClass) continue;
+    j.begin_object();
+    put_window(j, hwnd);
+    j.end_object();
+  }
+  j.end_array();
+}
+
+void cmd_children(const Args& args, Json& j) {
+  HWND parent = resolve(arg(args, 1));
+  j.key("children").begin_array();
+  for (HWND child : descendants(parent)) {
+    j.begin_object();
+    put_window(j, child);
+    j.member("id", GetDlgCtrlID(child)).member("parent", hex(GetParent(child)));
+    j.end_object();
+  }
+  j.end_array();
+}
+
+void cmd_focus(const Args&, Json& j) {
+  HWND main = resolve("main");
+  put_focus(j, main);
+}
+
+void cmd_msgbox(const Args& args, Json& j) {
+  int timeout = int_arg(args, 1, 10000);
+  HWND box = nullptr;
+  if (!wait_for(timeout, [&] { return (box = find_msgbox()) != nullptr; }))
+    fail("timeout waiting for a message box");
+  describe_msgbox(j, box);
+}
+
+void cmd_answer(const Args& args, Json& j) {
+  int id = std::atoi(arg(args, 1).c_str());
+  int timeout = int_arg(args, 2, 10000);
+  HWND box = nullptr;
+  if (!wait_for(timeout, [&] { return (box = find_msgbox()) != nullptr; }))
+    fail("timeout waiting for a message box");
+  HWND button = GetDlgItem(box, id);
+  if (!button) fail("the message box has no button " + std::to_string(id));
+  // What a click on the button sends its dialog; posted, so that whatever the
+  // answer sets off cannot block the driver.
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  j.member("hwnd", hex(box));
+}
+
+void cmd_click(const Args& args, Json&) {
+  HWND hwnd = resolve(arg(args, 1));
+  // Wine's buttons act on a BM_CLICK even while disabled or hidden, which no
+  // user can do: refuse those unless asked to force it.
+  bool force = args.size() > 2 && args[2] == "force";
+  if (!force && !IsWindowEnabled(hwnd)) fail(arg(args, 1) + " is disabled");
+  if (!force && !IsWindowVisible(hwnd)) fail(arg(args, 1) + " is not visible");
+  PostMessageW(hwnd, BM_CLICK, 0, 0);
+}
+
+void cmd_settext(const Args& args, Json&) {
+  HWND hwnd = resolve(arg(args, 1));
+  std::wstring text = holdrim::win::widen(arg(args, 2));
+  DWORD_PTR ignored;
+  if (!SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored))
+    fail("WM_SETTEXT timed out");
+}
+
+void cmd_gettext(const Args& args, Json& j) { j.member("text", text_of(resolve(arg(args, 1)))); }
+
+void cmd_setfocus(const Args& args, Json&) {
+  HWND hwnd = resolve(arg(args, 1));
+  DWORD target_thread = GetWindowThreadProcessId(hwnd, nullptr);
+  DWORD own_thread = GetCurrentThreadId();
+  AttachThreadInput(own_thread, target_thread, TRUE);
+  SetFocus(hwnd);
+  AttachThreadInput(own_thread, target_thread, FALSE);
+}
+
+void cmd_close(const Args& args, Json&) { PostMessageW(resolve(arg(args, 1)), WM_CLOSE, 0, 0); }
+
+void cmd_sysclose(const Args& args, Json&) {
+  PostMessageW(resolve(arg(args, 1)), WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// WM_NULL to every window of the program, so that Wine puts their painting on
+// the screen.
+void cmd_flush(const Args&, Json&) { flush_program(); }
+
+// Wine caches the value per process: ask a fresh process each time.
+void cmd_spi_get(const Args&, Json& j) {
+  BOOL running = FALSE;
+  SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+  j.member("value", running ? 1 : 0);
+}
+
+void cmd_spi_set(const Args& args, Json&) {
+  UINT on = std::atoi(arg(args, 1).c_str()) != 0 ? 1 : 0;
+  BOOL previous = FALSE;  // Wine answers from this process's cache: not reported
+  SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, on, &previous, 0);
+}
+
+void cmd_monitors(const Args&, Json& j) {
+  j.key("monitors").begin_array();
+  EnumDisplayMonitors(nullptr, nullptr, put_monitor, reinterpret_cast<LPARAM>(&j));
+  j.end_array();
+}
+
+void cmd_passchar(const Args& args, Json& j) {
+  DWORD_PTR ch = 0;
+  if (!SendMessageTimeoutW(resolve(arg(args, 1)), EM_GETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &ch))
+    fail("EM_GETPASSWORDCHAR timed out");
+  std::wstring text;
+  if (ch) text.push_back(static_cast<wchar_t>(ch));
+  j.member("char", text);
+}
+
+// In Wine's virtual desktop the desktop takes that size.
+void cmd_resolution(const Args& args, Json&) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = std::atoi(arg(args, 1).c_str());
+  mode.dmPelsHeight = std::atoi(arg(args, 2).c_str());
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+  if (result != DISP_CHANGE_SUCCESSFUL)
+    fail("ChangeDisplaySettingsEx answered " + std::to_string(result));
+}
+
+void cmd_dpi(const Args&, Json& j) {
+  holdrim::win::WindowDc screen(nullptr);
+  j.member("dpi", GetDeviceCaps(screen.get(), LOGPIXELSX));
+  j.member("dpi_y", GetDeviceCaps(screen.get(), LOGPIXELSY));
+  j.member("screen_width", GetSystemMetrics(SM_CXSCREEN));
+  j.member("screen_height", GetSystemMetrics(SM_CYSCREEN));
+}
+
+void cmd_foreground(const Args&, Json& j) {
+  HWND hwnd = GetForegroundWindow();
+  j.key("window");
+  if (hwnd)
+    j.value(name_for(hwnd));
+  else
+    j.null();
+  j.member("class", hwnd ? class_of(hwnd) : std::wstring());
+}
+
+void cmd_getsel(const Args& args, Json& j) {
+  DWORD start = 0, end = 0;
+  if (!SendMessageTimeoutW(resolve(arg(args, 1)), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                           reinterpret_cast<LPARAM>(&end), SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                           nullptr))
+    fail("EM_GETSEL timed out");
+  j.member("start", static_cast<long long>(start)).member("end", static_cast<long long>(end));
+}
+
+void cmd_zorder(const Args& args, Json& j) {
+  HWND parent = resolve(args.size() > 1 ? args[1] : "main");
+  j.key("children").begin_array();
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    std::string name = control_name_of(GetDlgCtrlID(c));
+    j.value(name.empty() ? hex(c) : name);
+  }
+  j.end_array();
+}
+
+void cmd_move(const Args& args, Json&) {
+  if (!SetWindowPos(resolve(arg(args, 1)), nullptr, std::atoi(arg(args, 2).c_str()),
+                    std::atoi(arg(args, 3).c_str()), 0, 0,
+                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
+    fail("SetWindowPos failed");
+}
+
+void cmd_syscolor(const Args& args, Json&) {
+  const int element = std::atoi(arg(args, 1).c_str());
+  const COLORREF colour = RGB(std::atoi(arg(args, 2).c_str()), std::atoi(arg(args, 3).c_str()),
+                              std::atoi(arg(args, 4).c_str()));
+  if (!SetSysColors(1, &element, &colour)) fail("SetSysColors failed");
+}
+
+void cmd_icons(const Args& args, Json& j) {
+  put_icon_group(j, holdrim::win::widen(arg(args, 1)), int_arg(args, 2, 1));
+}
+
+void post_to(const Args& args, bool to_thread) {
+  HWND hwnd = resolve(arg(args, 1));
+  UINT msg = static_cast<UINT>(number_arg(args, 2));
+  WPARAM wp = static_cast<WPARAM>(number_arg(args, 3));
+  LPARAM lp = static_cast<LPARAM>(number_arg(args, 4));
+  BOOL posted = to_thread ? PostThreadMessageW(GetWindowThreadProcessId(hwnd, nullptr), msg, wp, lp)
+                          : PostMessageW(hwnd, msg, wp, lp);
+  if (!posted) fail("posting failed, error " + std::to_string(GetLastError()));
+}
+
+void cmd_post(const Args& args, Json&) { post_to(args, false); }
+
+void cmd_post_thread(const Args& args, Json&) { post_to(args, true); }
+
+void cmd_showwindow(const Args& args, Json& j) {
+  HWND hwnd = resolve(arg(args, 1));
+  j.member("was_visible", ShowWindow(hwnd, static_cast<int>(number_arg(args, 2))) != FALSE);
+}
+
+void cmd_setpos(const Args& args, Json& j) {
+  HWND hwnd = resolve(arg(args, 1));
+  const std::string& after = arg(args, 2);
+  UINT flags = SWP_NOACTIVATE | (args.size() > 7 ? static_cast<UINT>(number_arg(args, 7)) : 0);
+  HWND insert = nullptr;
+  if (after == "top")
+    insert = HWND_TOP;
+  else if (after == "topmost")
+    insert = HWND_TOPMOST;
+  else if (after == "notopmost")
+    insert = HWND_NOTOPMOST;
+  else if (after == "bottom")
+    insert = HWND_BOTTOM;
+  else if (after == "none")
+    flags |= SWP_NOZORDER;
+  else
+    fail("unknown place " + after);
+  j.member("result", SetWindowPos(hwnd, insert, static_cast<int>(number_arg(args, 3)),
+                                  static_cast<int>(number_arg(args, 4)),
+                                  static_cast<int>(number_arg(args, 5)),
+                                  static_cast<int>(number_arg(args, 6)), flags) != FALSE);
+}
+
+void cmd_settext_long(const Args& args, Json& j) {
+  HWND hwnd = resolve(arg(args, 1));
+  std::wstring text(static_cast<size_t>(number_arg(args, 2)), L'x');
+  j.member("result", static_cast<long long>(send_text(hwnd, text)));
+}
+
+void cmd_settext_units(const Args& args, Json& j) {
+  HWND hwnd = resolve(arg(args, 1));
+  std::wstring text;
+  for (size_t i = 2; i < args.size(); ++i)
+    text.push_back(static_cast<wchar_t>(std::strtoul(args[i].c_str(), nullptr, 16)));
+  j.member("result", static_cast<long long>(send_text(hwnd, text)));
+}
+
+void cmd_endsession(const Args& args, Json&) {
+  DWORD_PTR ignored;
+  if (!SendMessageTimeoutW(resolve(arg(args, 1)), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &ignored))
+    fail("WM_ENDSESSION timed out");
+}
+
+void cmd_fault(const Args&, Json&) {
+  const DWORD pid = pid_of(resolve("main"));
+  HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                   PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                               FALSE, pid);
+  if (!process) fail("cannot open the program's process");
+  // Address 0x10 lies in the first page, which is never mapped.
+  auto bad = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(0x10));
+  HANDLE thread = CreateRemoteThread(process, nullptr, 0, bad, nullptr, 0, nullptr);
+  CloseHandle(process);
+  if (!thread) fail("CreateRemoteThread failed");
+  CloseHandle(thread);
+}
+
+using Command = void (*)(const Args& args, Json& j);
+
+// Every command by name (timeouts in milliseconds; every wait is bounded).
+// "quit" is serve()'s own.
+constexpr std::pair<std::string_view, Command> kCommands[] = {
+    {"windows", cmd_windows},            // [all]: top-level windows, visible ones unless all
+    {"main", cmd_main},                  // FRMmain: rects, caption, styles, focus
+    {"controls", cmd_controls},          // FRMmain and every control in it
+    {"lock", cmd_lock},                  // FRMlock, PIClock and the covers
+    {"children", cmd_children},          // TARGET: every descendant window, with ids
+    {"focus", cmd_focus},                // the focused control and the active window
+    {"msgbox", cmd_msgbox},              // TIMEOUT: wait for a message box, describe it
+    {"answer", cmd_answer},              // BUTTON_ID TIMEOUT: press it (6 Yes, 7 No, 1 OK)
+    {"click", cmd_click},                // TARGET [force]: BM_CLICK, posted
+    {"settext", cmd_settext},            // TARGET TEXT: WM_SETTEXT
+    {"gettext", cmd_gettext},            // TARGET: WM_GETTEXT
+    {"setfocus", cmd_setfocus},          // TARGET
+    {"close", cmd_close},                // TARGET: WM_CLOSE, posted
+    {"sysclose", cmd_sysclose},          // TARGET: WM_SYSCOMMAND SC_CLOSE, posted
+    {"flush", cmd_flush},                // WM_NULL to the program's windows
+    {"spi_get", cmd_spi_get},            // SPI_GETSCREENSAVERRUNNING
+    {"spi_set", cmd_spi_set},            // 0|1: SPI_SETSCREENSAVERRUNNING
+    {"monitors", cmd_monitors},          // EnumDisplayMonitors
+    {"passchar", cmd_passchar},          // TARGET: EM_GETPASSWORDCHAR ("" when none)
+    {"resolution", cmd_resolution},      // WIDTH HEIGHT: ChangeDisplaySettingsEx
+    {"dpi", cmd_dpi},                    // the system DPI and the screen size
+    {"foreground", cmd_foreground},      // the window with the keyboard, of any program
+    {"getsel", cmd_getsel},              // TARGET: EM_GETSEL of an edit, start and end
+    {"zorder", cmd_zorder},              // [TARGET]: direct children, topmost first
+    {"move", cmd_move},                  // TARGET X Y: SetWindowPos to X, Y, as a drag would
+    {"syscolor", cmd_syscolor},          // INDEX R G B: SetSysColors, one colour of the scheme
+    {"icons", cmd_icons},                // PATH [ID]: the images of the file's icon group
+    {"post", cmd_post},                  // TARGET MSG WPARAM LPARAM: PostMessage
+    {"post_thread", cmd_post_thread},    // TARGET MSG WPARAM LPARAM: PostThreadMessage
+    {"showwindow", cmd_showwindow},      // TARGET CMD: ShowWindow (SW_ number)
+    {"setpos", cmd_setpos},              // TARGET top|topmost|notopmost|bottom|none X Y W H [FLAGS]
+    {"settext_long", cmd_settext_long},  // TARGET COUNT: WM_SETTEXT of COUNT letters
+    {"settext_units", cmd_settext_units},  // TARGET HEX...: WM_SETTEXT of UTF-16 units
+    {"endsession", cmd_endsession},        // TARGET: WM_ENDSESSION TRUE, with no session ending
+    {"fault", cmd_fault},                  // a thread of the program's started where no code is
+};
+
+}  // namespace
+
+void run_command(const Args& args, Json& j) {
+  const std::string& cmd = arg(args, 0);
+  for (const auto& [name, command] : kCommands) {
+    if (name == cmd) {
+      command(args, j);
+      return;
+    }
+  }
+  fail("unknown command " + cmd);
+}
+
+}  // namespace hr2drive

@@ -1,0 +1,149 @@
+#include "helper_programs.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "json.h"
+#include "targets.h"
+#include "win32/window_class.h"
+
+namespace hr2drive {
+
+namespace {
+
+// Says on stdout that the helper window `hwnd` is up, then serves its
+// messages until it is ended.
+int announce_and_serve(HWND hwnd) {
+  Json j;
+  j.begin_object().member("ok", true).member("hwnd", hex(hwnd)).end_object();
+  std::fputs((j.str() + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+// The listener: a plain top-level window that writes every WM_QUERYENDSESSION
+// and WM_ENDSESSION it receives, with its parameters, to a log file.
+HANDLE g_log = INVALID_HANDLE_VALUE;
+bool g_refuse = false;
+
+void log_line(const std::string& text) {
+  std::string line = text + "\n";
+  DWORD written;
+  WriteFile(g_log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  FlushFileBuffers(g_log);
+}
+
+LRESULT CALLBACK listener_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  char buf[128];
+  switch (msg) {
+    case WM_QUERYENDSESSION:
+      std::snprintf(buf, sizeof buf, "WM_QUERYENDSESSION wParam=%llu lParam=0x%llx",
+                    static_cast<unsigned long long>(wparam),
+                    static_cast<unsigned long long>(lparam));
+      log_line(buf);
+      return g_refuse ? FALSE : TRUE;
+    case WM_ENDSESSION:
+      std::snprintf(buf, sizeof buf, "WM_ENDSESSION wParam=%llu lParam=0x%llx",
+                    static_cast<unsigned long long>(wparam),
+                    static_cast<unsigned long long>(lparam));
+      log_line(buf);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+}
+
+bool open_log(const std::wstring& path) {
+  g_log = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (g_log != INVALID_HANDLE_VALUE) return true;
+  std::fputs("{\"ok\":false,\"error\":\"cannot open the log file\"}\n", stdout);
+  return false;
+}
+
+}  // namespace
+
+int listen(const std::wstring& path, bool refuse) {
+  g_refuse = refuse;
+  if (!open_log(path)) return 1;
+  constexpr wchar_t kListenerClass[] = L"Hr2Drive.Listener";
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  holdrim::win::register_window_class(instance, {.name = kListenerClass, .proc = listener_proc});
+  HWND hwnd = CreateWindowExW(0, kListenerClass, L"hr2drive listener", WS_OVERLAPPEDWINDOW, 0, 0,
+                              200, 100, nullptr, nullptr, instance, nullptr);
+  log_line("ready");
+  return announce_and_serve(hwnd);
+}
+
+namespace {
+
+// The key logger: a low-level keyboard hook installed before the program's,
+// so that it sees exactly the keys the program lets through (the hook
+// installed last is called first).
+LRESULT CALLBACK keylog_proc(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HC_ACTION) {
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
+    char buf[64];
+    const bool down = wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN;
+    std::snprintf(buf, sizeof buf, "%s 0x%02lx", down ? "down" : "up",
+                  static_cast<unsigned long>(key->vkCode));
+    log_line(buf);
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+}  // namespace
+
+int keylog(const std::wstring& path) {
+  if (!open_log(path)) return 1;
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keylog_proc, GetModuleHandleW(nullptr), 0);
+  if (!hook) {
+    std::fputs("{\"ok\":false,\"error\":\"no keyboard hook\"}\n", stdout);
+    return 1;
+  }
+  std::fputs("{\"ok\":true}\n", stdout);
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  UnhookWindowsHookEx(hook);
+  return 0;
+}
+
+namespace {
+
+// The intruder: a white window of its own that stays above ordinary
+// windows, as a message box, a notification or an always-on-top tool of
+// another program would.
+LRESULT CALLBACK intruder_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+}  // namespace
+
+int intruder(const Args& args) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = intruder_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = L"Hr2Drive.Intruder";
+  RegisterClassW(&wc);
+  const bool activate = arg(args, 5) == "activate";
+  HWND hwnd =
+      CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"hr2drive intruder", WS_POPUP,
+                      static_cast<int>(number_arg(args, 1)), static_cast<int>(number_arg(args, 2)),
+                      static_cast<int>(number_arg(args, 3)), static_cast<int>(number_arg(args, 4)),
+                      nullptr, nullptr, wc.hInstance, nullptr);
+  ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+  if (activate) SetForegroundWindow(hwnd);
+  UpdateWindow(hwnd);
+  return announce_and_serve(hwnd);
+}
+
+}  // namespace hr2drive
