@@ -1,0 +1,437 @@
+"""The benchmark's measuring: one Wine session, holdrim2 and the floor programs
+run in it, and every figure taken (bench/run.py describes them)."""
+
+import json
+import os
+import re
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
+import harness  # noqa: E402
+from gestures import expand  # noqa: E402
+
+IDYES, IDOK = 6, 1
+TOOL = harness.WIN64_DIR / "hr2bench.exe"
+PICTURES = harness.SOURCE_DIR / "tests" / "fixtures" / "pictures"
+PASSWORD = "bench"
+PROMPT_AT = [(40, 40), (47, 45)]  # over the cover, clear of the picture box
+MiB = 1024.0
+
+PROGRAMS = {
+    "holdrim2": {"exe": harness.WIN64_DIR / "holdrim2.exe", "args": [PASSWORD],
+                 "main": harness.MAIN_CLASS},
+    "floor": {"exe": harness.WIN64_DIR / "minimal.exe", "args": [], "main": "Minimal.Window"},
+    # The floor without holdrim2's manifest, shown beside the figures: what
+    # common controls version 6 and the DPI declaration cost.
+    "plain floor": {"exe": harness.WIN64_DIR / "minimal_plain.exe", "args": [],
+                    "main": "Minimal.Window"},
+}
+FLOORS = ("floor", "plain floor")
+
+
+class BenchError(Exception):
+    pass
+
+
+# --- the tool and the processes ---------------------------------------------------
+
+def tool(session, *args, timeout=60):
+    """Runs hr2bench.exe in the session; its one JSON line. Only the first line
+    is waited for: a program it starts keeps the inherited output open."""
+    proc = subprocess.Popen(["wine", str(TOOL), *map(str, args)], env=session.env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            cwd=str(session.dir))
+    try:
+        ready, _, _ = select.select([proc.stdout], [], [], timeout)
+        line = proc.stdout.readline() if ready else b""
+        try:
+            proc.wait(20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(5)
+    finally:
+        proc.stdout.close()
+    if not line:
+        raise BenchError(f"hr2bench {args[0]}: no answer in {timeout} s")
+    answer = json.loads(line)
+    if not answer.get("ok"):
+        raise BenchError(f"hr2bench {' '.join(map(str, args))}: {answer.get('error')}")
+    return answer
+
+
+def unix_pid(session, exe):
+    """The Unix pid of the Wine process running exe in this session's prefix."""
+    prefix = f"WINEPREFIX={session.env['WINEPREFIX']}".encode()
+    found = []
+    for proc in Path("/proc").iterdir():
+        if not proc.name.isdigit():
+            continue
+        try:
+            cmdline = (proc / "cmdline").read_bytes()
+            if (exe.name.encode() not in cmdline or b"start.exe" in cmdline
+                    or TOOL.name.encode() in cmdline):
+                continue
+            if prefix in (proc / "environ").read_bytes().split(b"\0"):
+                found.append(int(proc.name))
+        except OSError:
+            continue
+    if len(found) != 1:
+        raise BenchError(f"{len(found)} processes run {exe.name}")
+    return found[0]
+
+
+def status(pid):
+    values = {}
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        key, _, value = line.partition(":")
+        values[key] = value.split()
+    return values
+
+
+def kib(pid, key):
+    return int(status(pid)[key][0])
+
+
+class Run:
+    """One program started in the session, answered Yes, its window up."""
+
+    def __init__(self, session, name):
+        self.session, self.name = session, name
+        program = PROGRAMS[name]
+        self.exe, self.main_class = program["exe"], program["main"]
+        started = tool(session, "start", 30000, self.exe, *program["args"])
+        self.start_ms, self.win_pid = started["ms"], started["pid"]
+        self.pid = unix_pid(session, self.exe)
+        session.drive("answer", IDYES, 10000)
+        self.main = harness.wait_until(
+            lambda: next((w for w in session.windows() if w["class"] == self.main_class), None),
+            30, f"the window of {name}", interval=0.02)
+
+    def lock_point(self):
+        if self.name == "holdrim2":
+            return self.session.centre("CMDlock")
+        button = next(c for c in self.session.children(self.main["hwnd"])
+                      if c["class"] == "Button")
+        l, t, r, b = button["rect"]
+        return (l + r) // 2, (t + b) // 2
+
+    def lock_ms(self):
+        return tool(self.session, "black", *self.lock_point(), 10000)["ms"]
+
+    def prompt_ms(self, n=0):
+        time.sleep(0.3)  # the cover's own start-up work done
+        return tool(self.session, "prompt", self.main_class, *PROMPT_AT[n % 2], 10000)["ms"]
+
+    def stop(self):
+        tool(self.session, "stop", self.win_pid)
+        harness.wait_until(lambda: not Path(f"/proc/{self.pid}").exists()
+                           or status_state(self.pid) == "Z", 20, f"{self.name} to end")
+
+
+def status_state(pid):
+    try:
+        return status(pid)["State"][0]
+    except (OSError, KeyError, IndexError):
+        return "Z"
+
+
+# --- what is measured -------------------------------------------------------------
+
+def one_pair_run(session, name):
+    run = Run(session, name)
+    try:
+        figures = {"start": run.start_ms, "lock": run.lock_ms(), "prompt": run.prompt_ms()}
+        time.sleep(0.3)
+        figures["peak"] = kib(run.pid, "VmHWM") / MiB
+    finally:
+        run.stop()
+    return figures
+
+
+def thread_times(pid):
+    """{tid: (cpu seconds, voluntary, nonvoluntary context switches)}"""
+    ticks = os.sysconf("SC_CLK_TCK")
+    result = {}
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            stat = (task / "stat").read_text()
+            fields = stat[stat.rindex(")") + 2:].split()
+            cpu = (int(fields[11]) + int(fields[12])) / ticks
+            st = {}
+            for line in (task / "status").read_text().splitlines():
+                key, _, value = line.partition(":")
+                st[key] = value.strip()
+            result[task.name] = (cpu, int(st["voluntary_ctxt_switches"]),
+                                 int(st["nonvoluntary_ctxt_switches"]))
+        except (OSError, ValueError, KeyError):
+            continue
+    return result
+
+
+def switches(pid):
+    """All the context switches of pid's threads so far."""
+    total = 0
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            for line in (task / "status").read_text().splitlines():
+                if "ctxt_switches:" in line:  # voluntary and nonvoluntary
+                    total += int(line.split(":")[1])
+        except (OSError, ValueError):
+            continue
+    return total
+
+
+def idle_figures(before, after, elapsed, wakeups):
+    threads = []
+    for tid, (cpu, vol, invol) in after.items():
+        b = before.get(tid, (0.0, 0, 0))
+        threads.append({"tid": int(tid), "cpu_s": cpu - b[0], "voluntary": vol - b[1],
+                        "nonvoluntary": invol - b[2]})
+    voluntary = sum(t["voluntary"] for t in threads)
+    nonvoluntary = sum(t["nonvoluntary"] for t in threads)
+    cpu = sum(t["cpu_s"] for t in threads)
+    return {"seconds": elapsed, "wakeups_per_s": wakeups / elapsed,
+            "switches_per_s": voluntary / elapsed, "nonvoluntary_per_s": nonvoluntary / elapsed,
+            "cpu_percent": 100.0 * cpu / elapsed,
+            "busy_threads": [t for t in threads if t["voluntary"] + t["nonvoluntary"]]}
+
+
+def idle_sample(pids, seconds, interval=0.005):
+    """Each process's threads over `seconds`: CPU time, context switches and
+    wake-ups. A wake-up is a run of samples, `interval` apart, in which some
+    thread of the process switched: once woken, a thread may switch many times
+    before it waits again (under Wine each call that asks the wineserver
+    something is a switch), and that is still one wake-up."""
+    before = {pid: thread_times(pid) for pid in pids}
+    last = {pid: switches(pid) for pid in pids}
+    busy = dict.fromkeys(pids, False)
+    wakeups = dict.fromkeys(pids, 0)
+    t0 = time.monotonic()
+    while time.monotonic() - t0 < seconds:
+        time.sleep(interval)
+        for pid in pids:
+            now = switches(pid)
+            moved = now != last[pid]
+            if moved and not busy[pid]:
+                wakeups[pid] += 1
+            busy[pid], last[pid] = moved, now
+    elapsed = time.monotonic() - t0
+    return {pid: idle_figures(before[pid], thread_times(pid), elapsed, wakeups[pid])
+            for pid in pids}
+
+
+def tick_pid(session):
+    prefix = f"WINEPREFIX={session.env['WINEPREFIX']}".encode()
+    for proc in Path("/proc").iterdir():
+        try:
+            cmdline = (proc / "cmdline").read_bytes()
+            if (TOOL.name.encode() in cmdline and b"\0tick\0" in cmdline
+                    and b"start.exe" not in cmdline
+                    and prefix in (proc / "environ").read_bytes().split(b"\0")):
+                return int(proc.name)
+        except OSError:
+            continue
+    raise BenchError("the tick process is not running")
+
+
+def idle_run(session, name, seconds):
+    """The program's threads over `seconds`, first unlocked (its window shown,
+    the mouse away from it), then locked. Beside the floor runs hr2bench's
+    tick: a window with a one-second timer and nothing else, so that the
+    figures say what the one tick a second costs under this Wine."""
+    run = Run(session, name)
+    ticker = None
+    try:
+        # Off every window: under Wine a mouse resting on a button has its
+        # leaving polled every 10 ms, which is Wine's and no program's.
+        session.mouse_move(2, 2)
+        if name == "floor":
+            ticker = subprocess.Popen(["wine", str(TOOL), "tick", str(int(2 * seconds + 20))],
+                                      env=session.env, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL)
+            ready, _, _ = select.select([ticker.stdout], [], [], 30)
+            if not ready or not ticker.stdout.readline().startswith(b'{"ok":true'):
+                raise BenchError("the tick process did not start")
+            tick = tick_pid(session)
+        pids = [run.pid] + ([tick] if ticker else [])
+        time.sleep(2.0)
+        unlocked = idle_sample(pids, seconds)
+        run.lock_ms()
+        time.sleep(2.0)  # the lock's own work done
+        measured = idle_sample(pids, seconds)
+        result = measured[run.pid]
+        result["unlocked"] = unlocked[run.pid]
+        if ticker:
+            result["tick"] = measured[tick]
+    finally:
+        if ticker:
+            harness._end_process(ticker)
+            ticker.stdout.close()
+        run.stop()
+    return result
+
+
+def counts(session, run):
+    """What can be counted of the running program. Inside Wine: its top-level
+    and child windows and threads (hr2bench counts), and, on Windows only, its
+    GDI and USER objects and kernel handles (GetGuiResources,
+    GetProcessHandleCount: null under Wine, which implements neither). From
+    Linux: the Wine process's open file descriptors (Wine's handles to files,
+    sections and the server), its threads and resident memory."""
+    c = tool(session, "counts", run.win_pid)
+    c.pop("ok")
+    st = status(run.pid)
+    c["unix_fds"] = len(os.listdir(f"/proc/{run.pid}/fd"))
+    c["unix_threads"] = int(st["Threads"][0])
+    c["rss_mib"] = int(st["VmRSS"][0]) / MiB
+    return c
+
+
+def growth(before, after):
+    return {k: (None if before[k] is None or after[k] is None else after[k] - before[k])
+            for k in before}
+
+
+def largest_bitmap(path, width, height):
+    """A 1-bit bitmap of width x height: small on disk, width*height*4 bytes
+    once decoded."""
+    row = (width + 31) // 32 * 4
+    pixels = row * height
+    header = struct.pack("<2sIHHI", b"BM", 62 + pixels, 0, 0, 62)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 1, 0, pixels, 2835, 2835, 2, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + b"\x00\x00\x00\x00\xff\xff\xff\x00")
+        line = (b"\x0f\xf0" * (row // 2 + 1))[:row]
+        for _ in range(height):
+            f.write(line)
+
+
+def lock_and_prompt(session):
+    """Lock, then a click (a picture may cover the whole screen, and moving
+    over it does nothing) to bring the prompt."""
+    session.click("CMDlock")
+    harness.wait_until(lambda: session.window("lock", visible=True), 30, "FRMlock to show")
+    harness.wait_until(lambda: session.window("main", visible=False), 30, "FRMmain to hide")
+    session.mouse_click(*PROMPT_AT[0])
+    harness.wait_until(lambda: session.window("main", visible=True), 30, "the prompt")
+    time.sleep(0.3)
+
+
+def choose_and_apply(session, path):
+    expand(session)
+    session.click("CMDbmp")
+    session.choose_file(path)
+    session.click("CMDapply")
+
+
+def picture_runs(session, largest):
+    results = {}
+    work = Path(tempfile.mkdtemp(prefix="bench-pictures-", dir=session.dir))
+    big = work / "largest.bmp"
+    largest_bitmap(big, *largest)
+    run = Run(session, "holdrim2")
+    try:
+        choose_and_apply(session, big)
+        harness.wait_until(lambda: not session.control("CMDapply")["enabled"]
+                           or session.window("msgbox"), 120, "Apply of the largest picture")
+        if session.window("msgbox"):
+            raise BenchError("the largest picture was refused: " + session.msgbox()["text"])
+        lock_and_prompt(session)
+        results["largest"] = {"size": "%dx%d" % largest, "peak_mib": kib(run.pid, "VmHWM") / MiB,
+                              "decoded_mib": largest[0] * largest[1] * 4 / MiB / MiB}
+    finally:
+        run.stop()
+    run = Run(session, "holdrim2")
+    try:
+        choose_and_apply(session, PICTURES / "broken" / "huge.bmp")
+        session.msgbox(30)
+        session.answer(IDOK)
+        lock_and_prompt(session)
+        results["refused"] = {"file": "broken/huge.bmp", "peak_mib": kib(run.pid, "VmHWM") / MiB}
+    finally:
+        run.stop()
+    shutil.rmtree(work, ignore_errors=True)
+    return results
+
+
+def endurance(session, cycles, applies):
+    run = Run(session, "holdrim2")
+    result = {}
+    try:
+        tool(session, "cycles", 10, PASSWORD, 10000)  # first-time work done
+        before = counts(session, run)
+        t0 = time.monotonic()
+        tool(session, "cycles", cycles, PASSWORD, 10000, timeout=60 + cycles)
+        after = counts(session, run)
+        result["lock_unlock"] = {"cycles": cycles, "seconds": time.monotonic() - t0,
+                                 "before": before, "after": after,
+                                 "growth": growth(before, after)}
+        choose_and_apply(session, PICTURES / "good" / "bmp24.bmp")
+        harness.wait_until(lambda: not session.control("CMDapply")["enabled"], 30,
+                           "the first Apply")
+        tool(session, "applies", 10, 10000)
+        before = counts(session, run)
+        t0 = time.monotonic()
+        tool(session, "applies", applies, 10000, timeout=60 + applies)
+        after = counts(session, run)
+        result["apply"] = {"cycles": applies, "seconds": time.monotonic() - t0,
+                           "before": before, "after": after, "growth": growth(before, after)}
+    finally:
+        run.stop()
+    return result
+
+
+def exe_facts(path):
+    objdump = next((t for t in ("x86_64-w64-mingw32-objdump", "objdump") if shutil.which(t)),
+                   None)
+    dlls = []
+    if objdump:
+        out = subprocess.run([objdump, "-p", str(path)], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True).stdout
+        dlls = sorted(set(re.findall(r"DLL Name: (\S+)", out)), key=str.lower)
+    return {"bytes": path.stat().st_size, "imports": dlls}
+
+
+def measure(args):
+    """Every figure the arguments ask for, as (samples, idle, pictures,
+    endurance, sizes); the progress printed as it goes."""
+    sizes = {name: {"win64": exe_facts(program["exe"])} for name, program in PROGRAMS.items()}
+    for name, program in PROGRAMS.items():
+        exe32 = harness.WIN32_DIR / program["exe"].name
+        if exe32.is_file():
+            sizes[name]["win32"] = exe_facts(exe32)
+
+    samples, idle, pictures, endure = [], [], {}, {}
+    with harness.Session("bench") as session:
+        for name in PROGRAMS:  # one warm-up run each: Wine's first start is slower
+            one_pair_run(session, name)
+        for i in range(args.pairs):  # alternating, so drift hits both alike
+            order = list(PROGRAMS) if i % 2 == 0 else list(reversed(PROGRAMS))
+            pair = {name: one_pair_run(session, name) for name in order}
+            samples.append(pair)
+            print(f"pair {i + 1}/{args.pairs}: " + "; ".join(
+                f"{n} " + " ".join(f"{k} {v:.1f}" for k, v in pair[n].items())
+                for n in PROGRAMS), flush=True)
+        for i in range(args.idle_pairs):
+            idle.append({name: idle_run(session, name, args.idle_seconds)
+                         for name in ("holdrim2", "floor")})
+            print(f"idle {i + 1}/{args.idle_pairs}: " + "; ".join(
+                f"{n} unlocked {idle[-1][n]['unlocked']['wakeups_per_s']:.2f}, locked "
+                f"{idle[-1][n]['wakeups_per_s']:.2f} wake-ups/s "
+                f"{idle[-1][n]['switches_per_s']:.2f} switches/s "
+                f"{idle[-1][n]['cpu_percent']:.3f} % CPU" for n in idle[-1]), flush=True)
+        if args.largest:
+            pictures = picture_runs(session, args.largest)
+            print(f"pictures: {json.dumps(pictures)}", flush=True)
+        if args.cycles or args.applies:
+            endure = endurance(session, args.cycles, args.applies)
+            print("endurance: " + json.dumps({k: v["growth"] for k, v in endure.items()}),
+                  flush=True)
+    return samples, idle, pictures, endure, sizes

@@ -1,0 +1,176 @@
+"""The benchmark's report: the figures against their goals, the table printed
+and written into README.md between its marker comments."""
+
+import statistics
+import subprocess
+import sys
+import time
+
+from measure import harness
+
+README = harness.SOURCE_DIR / "README.md"
+BEGIN, END = "<!-- bench:begin -->", "<!-- bench:end -->"
+
+
+def spread(values):
+    return {"median": statistics.median(values), "min": min(values), "max": max(values)}
+
+
+def pair_figure(samples, key, goal_kind, goal, floor="floor"):
+    ours = [s["holdrim2"][key] for s in samples]
+    base = [s[floor][key] for s in samples]
+    ratio = statistics.median(a / b for a, b in zip(ours, base))
+    diff = statistics.median(a - b for a, b in zip(ours, base))
+    met = ratio <= goal if goal_kind == "ratio" else diff <= goal
+    return {"holdrim2": spread(ours), "floor": spread(base), "ratio": ratio, "difference": diff,
+            "goal": f"<= {goal}x" if goal_kind == "ratio" else f"<= floor + {goal}",
+            "met": met}
+
+
+def build_report(args, samples, idle, pictures, endure, sizes):
+    figures = {
+        "start to the notice painted (ms)": pair_figure(samples, "start", "ratio", 1.15),
+        "Lock click to the screen black (ms)": pair_figure(samples, "lock", "diff", 5),
+        "mouse move over the cover to the prompt painted (ms)":
+            pair_figure(samples, "prompt", "diff", 2),
+        "peak resident memory after lock and prompt (MiB)":
+            pair_figure(samples, "peak", "diff", 3),
+    }
+    plain = {key: pair_figure(samples, key, goal_kind, goal, floor="plain floor")
+             for key, goal_kind, goal in (("start", "ratio", 1.15), ("lock", "diff", 5),
+                                          ("prompt", "diff", 2), ("peak", "diff", 3))}
+    if idle:
+        ours = [r["holdrim2"]["wakeups_per_s"] for r in idle]
+        base = [r["floor"]["wakeups_per_s"] for r in idle]
+        diff = statistics.median(a - b for a, b in zip(ours, base))
+        # The one-second tick: what a window with nothing but a one-second
+        # timer costs under this Wine, measured beside the floor.
+        tick = statistics.median(r["floor"]["tick"]["wakeups_per_s"] for r in idle)
+        figures["idle while locked (wake-ups/s)"] = {
+            "holdrim2": spread(ours), "floor": spread(base), "ratio": None, "difference": diff,
+            "tick_alone": tick,
+            "cpu_percent": {"holdrim2": statistics.median(r["holdrim2"]["cpu_percent"]
+                                                          for r in idle),
+                            "floor": statistics.median(r["floor"]["cpu_percent"] for r in idle)},
+            "switches_per_s": {n: statistics.median(r[n]["switches_per_s"] for r in idle)
+                               for n in ("holdrim2", "floor")},
+            "tick_switches_per_s": statistics.median(r["floor"]["tick"]["switches_per_s"]
+                                                     for r in idle),
+            "goal": f"<= floor + one tick ({tick:.2f})", "met": diff <= tick * 1.1 + 0.1}
+    if idle:
+        ours = [r["holdrim2"]["unlocked"]["wakeups_per_s"] for r in idle]
+        base = [r["floor"]["unlocked"]["wakeups_per_s"] for r in idle]
+        diff = statistics.median(a - b for a, b in zip(ours, base))
+        figures["idle unlocked (wake-ups/s)"] = {
+            "holdrim2": spread(ours), "floor": spread(base), "ratio": None, "difference": diff,
+            "goal": f"<= floor + one tick ({tick:.2f})", "met": diff <= tick * 1.1 + 0.1}
+    ours, base = sizes["holdrim2"]["win64"]["bytes"], sizes["floor"]["win64"]["bytes"]
+    figures["exe size, 64-bit (KiB)"] = {
+        "holdrim2": spread([ours / 1024]), "floor": spread([base / 1024]),
+        "ratio": ours / base, "difference": (ours - base) / 1024, "goal": "<= 2.5x",
+        "met": ours / base <= 2.5}
+    report = {"pairs": args.pairs, "figures": figures, "plain_floor": plain, "idle": idle,
+              "pictures": pictures,
+              "endurance": endure, "exes": sizes,
+              "when": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())}
+    if endure:
+        ok = True
+        for part in endure.values():
+            g = part["growth"]
+            ok &= all(not g[k] for k in ("top_windows", "child_windows", "threads", "gdi_objects",
+                                         "user_objects", "handles", "unix_fds", "unix_threads"))
+            ok &= g["rss_mib"] < 1.0
+        report["endurance_met"] = ok
+    return report
+
+
+def fmt(value, digits=1):
+    return "-" if value is None else f"{value:.{digits}f}"
+
+
+def table_lines(report):
+    lines = ["| figure | holdrim2 median (min-max) | floor median (min-max) | ratio | "
+             "difference | goal | |", "|---|---|---|---|---|---|---|"]
+    for name, f in report["figures"].items():
+        digits = 2 if "wake" in name else 1
+        h, b = f["holdrim2"], f["floor"]
+        lines.append(
+            f"| {name} | {fmt(h['median'], digits)} ({fmt(h['min'], digits)}-"
+            f"{fmt(h['max'], digits)}) | {fmt(b['median'], digits)} ({fmt(b['min'], digits)}-"
+            f"{fmt(b['max'], digits)}) | {fmt(f['ratio'], 2) + 'x' if f['ratio'] else '-'} | "
+            f"{f['difference']:+.{digits}f} | {f['goal']} | {'met' if f['met'] else 'MISSED'} |")
+    out = lines + [""]
+    plain = report["plain_floor"]
+    out.append("Against the same floor without a manifest (minimal_plain.exe: no common "
+               "controls version 6, no DPI declaration), in the same runs: start "
+               f"{plain['start']['ratio']:.2f}x, Lock {plain['lock']['difference']:+.1f} ms, "
+               f"prompt {plain['prompt']['difference']:+.1f} ms, peak memory "
+               f"{plain['peak']['difference']:+.1f} MiB; the plain floor itself: start "
+               f"{plain['start']['floor']['median']:.1f} ms, peak "
+               f"{plain['peak']['floor']['median']:.1f} MiB.")
+    idle = report["figures"].get("idle while locked (wake-ups/s)")
+    if idle:
+        unlocked_cpu = statistics.median(r["holdrim2"]["unlocked"]["cpu_percent"]
+                                         for r in report["idle"])
+        out.append(f"Idle, over {report['idle'][0]['holdrim2']['seconds']:.0f} s unlocked "
+                   f"(the mouse off the windows) and then locked: CPU while locked holdrim2 "
+                   f"{idle['cpu_percent']['holdrim2']:.3f} %, floor "
+                   f"{idle['cpu_percent']['floor']:.3f} %; unlocked holdrim2 "
+                   f"{unlocked_cpu:.3f} %. A wake-up is a run of 5 ms samples "
+                   f"(/proc) in which a thread of the process switched; a window with only a "
+                   f"one-second timer makes {idle['tick_alone']:.2f}/s here. Context switches "
+                   f"per second: holdrim2 {idle['switches_per_s']['holdrim2']:.2f}, floor "
+                   f"{idle['switches_per_s']['floor']:.2f}, the one-second timer "
+                   f"{idle['tick_switches_per_s']:.2f} (under Wine each call that asks the "
+                   f"wineserver something is one), while locked.")
+    pics = report["pictures"]
+    if pics:
+        out.append(f"Peak resident memory with the largest accepted picture "
+                   f"({pics['largest']['size']}, {pics['largest']['decoded_mib']:.0f} MiB "
+                   f"decoded): {pics['largest']['peak_mib']:.1f} MiB; after a refused one "
+                   f"({pics['refused']['file']}): {pics['refused']['peak_mib']:.1f} MiB.")
+    for part, e in (report["endurance"] or {}).items():
+        g = e["growth"]
+        shown = ", ".join(
+            f"{k} " + ("n/a" if v is None else
+                       f"{'+' if v > 0 else ''}{fmt(v, 2) if k == 'rss_mib' else v}")
+            for k, v in g.items())
+        out.append(f"Endurance, {e['cycles']} {part.replace('_', '/')} cycles "
+                   f"({e['seconds']:.0f} s), growth: {shown} (n/a: not implemented by Wine).")
+    if "endurance_met" in report:
+        out.append("Endurance goal (no growth of windows, threads, handles or descriptors; "
+                   f"resident memory growth < 1 MiB): "
+                   f"{'met' if report['endurance_met'] else 'MISSED'}.")
+    for name, e in report["exes"].items():
+        out.append(f"{name}: 64-bit {e['win64']['bytes'] / 1024:.0f} KiB, 32-bit "
+                   f"{e['win32']['bytes'] / 1024:.0f} KiB; imports "
+                   f"{', '.join(e['win64']['imports'])}." if e.get("win32") else
+                   f"{name}: 64-bit {e['win64']['bytes'] / 1024:.0f} KiB; imports "
+                   f"{', '.join(e['win64']['imports'])}.")
+    return out
+
+
+def readme_lines(lines):
+    """The table, then each note as an item of a list."""
+    at = lines.index("")
+    return lines[:at + 1] + ["- " + line for line in lines[at + 1:]]
+
+
+def write_readme(lines, report):
+    text = README.read_text(encoding="utf-8")
+    if BEGIN not in text or END not in text:
+        print(f"README.md has no {BEGIN} ... {END}: not written", file=sys.stderr)
+        return
+    body = [BEGIN, f"Measured {report['when']}, {report['pairs']} pairs, Wine "
+            f"{wine_version()}, under Xvfb:", ""] + readme_lines(lines) + [END]
+    head, rest = text.split(BEGIN, 1)
+    tail = rest.split(END, 1)[1]
+    README.write_text(head + "\n".join(body) + tail, encoding="utf-8")
+
+
+def wine_version():
+    try:
+        return subprocess.run(["wine", "--version"], stdout=subprocess.PIPE, text=True,
+                              timeout=30).stdout.strip().removeprefix("wine-")
+    except (OSError, subprocess.TimeoutExpired):
+        return "?"
