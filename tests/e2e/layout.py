@@ -56,7 +56,6 @@ CONTROLS = {
 
 UPPER_BAND = [name for name, (container, _, top, _, _) in CONTROLS.items()
               if container == "main" and top < 1860]
-LOWER_BAND = [name for name in CONTROLS if name not in UPPER_BAND]
 
 # The tab order; while collapsed with no password set, Tab visits only the
 # enabled, visible controls of the upper band.
