@@ -199,6 +199,11 @@ void MainForm::on_set_password_click() {
 // ---- Locking and unlocking ----
 
 void MainForm::on_lock_click() {
+  // The cover first, so that the desktop is hidden at once; FRMmain then goes
+  // and becomes the password prompt beneath it, where no one sees it change.
+  lock_.show();
+  guard_.on_lock_shown();
+  window_.hide();
   timer_.start(kTickMs);
   window_.set_visible(Control::CMDunlocksys, true);
   window_.set_visible(Control::CMDlock, false);
@@ -218,11 +223,9 @@ void MainForm::on_lock_click() {
   window_.set_enabled(Control::CMDoptions, false);
   // The prompt has to come up above the full-screen cover (and above other
   // programs' windows) whenever the mouse calls it, so it stays topmost
-  // while locked.
+  // while locked. Only now that it is hidden: made topmost while shown, the
+  // whole window would come up above the cover.
   window_.set_always_on_top(true);
-  lock_.show();
-  guard_.on_lock_shown();
-  window_.hide();
 }
 
 void MainForm::on_unlock_click() {

@@ -79,15 +79,20 @@ TEST_F(Locking, LockReshapesTheWindowShowsTheLockScreenAndHidesTheWindow) {
 // The steps of Lock whose order the lock relies on.
 TEST_F(Locking, LockSwitchesAndShowsInTheOrderTheLockNeeds) {
   click(Control::CMDlock);
+  // The cover comes before anything else: the desktop is hidden at once.
+  ASSERT_FALSE(w.log.empty());
+  EXPECT_EQ(w.log.front(), "lock.create");
   // Creating the lock screen is what switches Ctrl+Alt+Del off.
   EXPECT_TRUE(before("lock.create", "keys on"));
-  // The prompt is topmost before the cover comes, so it never lies beneath.
-  EXPECT_TRUE(before("on_top 1", "lock.show"));
   // The hook holds the keys once the cover is there.
   EXPECT_TRUE(before("lock.show", "hook on"));
-  // The window goes only once the cover is up: the activation passes to the
-  // cover, not to another program.
+  // The window goes only once the cover is up (the activation passes to the
+  // cover, not to another program), and is reshaped into the prompt only once
+  // it is hidden: neither the change nor the topmost window shows above the
+  // cover.
   EXPECT_TRUE(before("lock.show", "hide"));
+  for (const char* reshaping : {"set_height 2190", "set_visible CMDunlocksys 1", "on_top 1"})
+    EXPECT_TRUE(before("hide", reshaping)) << reshaping;
 }
 
 // The password typed into the boxes before Lock is no key left in the door:
