@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-presets=(win64 win32 clang-win64 native native-asan)
+presets=(win64 win32 clang-win64 native native-asan win64-debug)
 for preset in "${presets[@]}"; do
   # Configuring again is cheap and picks up directories added since.
   cmake --preset "$preset" >/dev/null

@@ -11,11 +11,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The version the program itself shows ("Holdrim 2.0.1 (beta).").
-version=$(grep -o 'Holdrim [0-9][0-9.]* (beta)' logic/texts.h | head -n 1 | cut -d' ' -f2)
-[[ -n $version ]] || { echo "package.sh: no version found in logic/texts.h" >&2; exit 1; }
-
 scripts/build.sh
+# The version the program shows, as the build has it from project() in
+# CMakeLists.txt (the unit tests check that About says the same).
+version=$(cat build/win64/version.txt)
+[[ $version == "$(cat build/win32/version.txt)" ]] || {
+  echo "package.sh: build/win64 and build/win32 are of different versions" >&2; exit 1; }
 mkdir -p dist
 python3 - "$version" <<'PY'
 import hashlib

@@ -5,7 +5,6 @@ the program icon holds every size Explorer and the task switcher ask for."""
 
 import hashlib
 import os
-import re
 import struct
 import unittest
 import zipfile
@@ -21,8 +20,7 @@ ICON_SIZES = [16, 24, 32, 48, 256]
 
 
 def package_path():
-    texts = (harness.SOURCE_DIR / "logic" / "texts.h").read_text(encoding="utf-8")
-    version = re.search(r"Holdrim ([0-9][0-9.]*) \(beta\)", texts).group(1)
+    version = (harness.WIN64_DIR / "version.txt").read_text(encoding="ascii").strip()
     return DIST / f"holdrim2-{version}-windows.zip"
 
 

@@ -123,7 +123,14 @@ TEST_F(Actions, ExitAfterAnUnlockHasNothingLeftToSwitch) {
 
 TEST_F(Actions, AboutShowsTheVersionAndTheAuthor) {
   click(Control::CMDabout);
-  EXPECT_EQ(w.boxes, (Boxes{{text::kAbout, style::kOk}}));
+  EXPECT_EQ(w.boxes, (Boxes{{"Holdrim 2.0.1 (beta).\r\nBy Pellowan.", style::kOk}}));
+}
+
+// About shows the version the build gives the version resource and the
+// release package.
+TEST(About, ShowsTheVersionOfTheBuild) {
+  EXPECT_TRUE(text::kAbout.starts_with("Holdrim " HOLDRIM2_SHOWN_VERSION " (beta)."))
+      << text::kAbout << " against " << HOLDRIM2_SHOWN_VERSION;
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-# Clang for 64-bit Windows, against the same mingw-w64 headers and libraries
-# as the gcc build (cmake/mingw-x86_64.cmake), linked with lld. The program is
-# built with both compilers so that code only one of them accepts is caught.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(TOOLCHAIN_PREFIX x86_64-w64-mingw32)
+# Clang for Windows against the same mingw-w64 headers and libraries as the
+# gcc build (cmake/mingw.cmake, whose HOLDRIM2_MINGW_ARCH it takes), linked
+# with lld. The program is built with both compilers so that code only one of
+# them accepts is caught.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
-set(CMAKE_C_COMPILER_TARGET x86_64-w64-windows-gnu)
-set(CMAKE_CXX_COMPILER_TARGET x86_64-w64-windows-gnu)
-set(CMAKE_RC_COMPILER ${TOOLCHAIN_PREFIX}-windres)
+set(CMAKE_C_COMPILER_TARGET ${HOLDRIM2_MINGW_ARCH}-w64-windows-gnu)
+set(CMAKE_CXX_COMPILER_TARGET ${HOLDRIM2_MINGW_ARCH}-w64-windows-gnu)
 set(CMAKE_SYSROOT /usr/${TOOLCHAIN_PREFIX})
 
 # The C++ library is mingw-w64 gcc's libstdc++. Clang 14 does not find it by
@@ -21,8 +19,3 @@ set(libstdcxx_include ${gcc_dir}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT
     "-isystem ${libstdcxx_include} -isystem ${libstdcxx_include}/${TOOLCHAIN_PREFIX} -isystem ${libstdcxx_include}/backward")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -L${gcc_dir}")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
