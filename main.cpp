@@ -6,8 +6,10 @@
 #include <commctrl.h>
 
 #include "logic/main_form.h"
+#include "services/cryptography.h"
 #include "services/desktop_watch.h"
 #include "services/fail_closed.h"
+#include "services/secret_memory.h"
 #include "services/single_copy.h"
 #include "services/win_system.h"
 #include "windows/common_dialogs.h"
@@ -38,6 +40,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     return 0;  // another copy runs
   }
   holdrim::win::install_fault_handlers();
+  holdrim::win::keep_secrets_off_the_page_file();
   holdrim::win::TimerFilter timer_filter;
   declare_dpi_aware();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
@@ -57,7 +60,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   holdrim::win::CommonDialogChooser chooser;
   chooser.set_owner(window.hwnd());
   holdrim::win::LockWindowFactory lock_factory(instance, window.owner());
-  holdrim::MainForm form(window, timer, chooser, system, lock_factory);
+  holdrim::win::WinCryptography crypto;
+  holdrim::MainForm form(window, timer, chooser, system, lock_factory, crypto);
 
   window.set_events(&form);
   window.set_session_events(&form);

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "stored_password.h"
 #include "texts.h"
 
 namespace holdrim {
 
 struct AppState {
-  std::string password;
+  StoredPassword password;  // its salted hash only
   std::string wrongPasswordMessage{text::kInitialWrongPasswordMessage};
   std::int16_t countdown = 0;  // seconds; 0: no timed action armed
   std::int16_t failedAttempts = 0;

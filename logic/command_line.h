@@ -1,18 +1,35 @@
 // The argument text of a Windows command line.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace holdrim {
 
-// Everything after the program name, exactly as typed: the text of the whole
-// command line (GetCommandLineW's, as UTF-8) with the program-name token and
-// the spaces and tabs after it removed. The program-name token follows the
+// Where the argument text starts in a whole command line (GetCommandLineW's,
+// in any of its forms: UTF-16, ANSI or UTF-8): after the program-name token
+// and the spaces and tabs after it. The program-name token follows the
 // Windows rule for argv[0]: from a leading double quote up to and including
-// the next one, otherwise up to the first space or tab. The rest is returned
-// untouched, trailing spaces and quotes included, because the whole tail is
-// the password.
+// the next one (or to the end when it is never closed; a quoted name has no
+// escapes), otherwise up to the first space or tab.
+template <typename Char>
+std::size_t command_tail_start(std::basic_string_view<Char> line) {
+  auto blank = [](Char c) { return c == Char(' ') || c == Char('\t'); };
+  std::size_t i = 0;
+  if (!line.empty() && line[0] == Char('"')) {
+    const std::size_t close = line.find(Char('"'), 1);
+    i = close == std::basic_string_view<Char>::npos ? line.size() : close + 1;
+  } else {
+    while (i < line.size() && !blank(line[i])) ++i;
+  }
+  while (i < line.size() && blank(line[i])) ++i;
+  return i;
+}
+
+// Everything after the program name, exactly as typed: the whole tail,
+// trailing spaces and quotes included, because the whole tail is the
+// password.
 std::string command_tail(std::string_view full_command_line);
 
 }  // namespace holdrim

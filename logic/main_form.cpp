@@ -14,11 +14,12 @@ constexpr int kTickMs = 1000;
 }  // namespace
 
 MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& system,
-                   LockScreenFactory& lock_factory)
+                   LockScreenFactory& lock_factory, Cryptography& crypto)
     : window_(window),
       timer_(timer),
       chooser_(chooser),
       system_(system),
+      crypto_(crypto),
       suppression_(system),
       lock_(lock_factory, suppression_, window, system),
       guard_(system) {}
@@ -57,9 +58,12 @@ void MainForm::on_load() {
     return;
   }
 
-  std::string given = system_.command_line();
+  const SecretText given = system_.take_command_line();
   if (given.empty()) return;
-  state_.password = std::move(given);  // the whole text, spaces and all
+  // The whole text, spaces and all. Should the system's cryptography fail,
+  // nothing is kept and Lock stays disabled: a lock that no text opens
+  // would be worse than none.
+  if (!state_.password.set(crypto_, given.bytes())) return;
   window_.set_enabled(Control::CMDlock, true);
 }
 
@@ -160,8 +164,8 @@ void MainForm::on_desktop_switch() { guard_.check_desktop(); }
 // ---- Password setting ----
 
 bool MainForm::passwords_match() {
-  const std::string first = window_.text(Control::TXTpwd1);
-  const std::string second = window_.text(Control::TXTpwd2);
+  const SecretText first = window_.secret_text(Control::TXTpwd1);
+  const SecretText second = window_.secret_text(Control::TXTpwd2);
   if (first.empty()) {
     say(text::kNewPasswordEmpty, style::kQuestion);
     return false;
@@ -185,9 +189,9 @@ void MainForm::on_test_click() {
 
 void MainForm::on_set_password_click() {
   if (!passwords_match()) return;
-  state_.password = window_.text(Control::TXTpwd1);
-  window_.set_text(Control::TXTpwd1, "");
-  window_.set_text(Control::TXTpwd2, "");
+  if (!state_.password.set(crypto_, window_.secret_text(Control::TXTpwd1).bytes())) return;
+  window_.wipe_text(Control::TXTpwd1);
+  window_.wipe_text(Control::TXTpwd2);
   window_.set_enabled(Control::CMDset, false);
   window_.set_enabled(Control::CMDlock, true);
   say(text::kPasswordSet, style::kInformation);
@@ -217,8 +221,8 @@ void MainForm::on_lock_click() {
   window_.set_visible(Control::LBLpwd2, false);
   // A password typed into TXTpwd1 before Lock would otherwise open the lock
   // at the next Unlock, and the boxes would keep it in the clear.
-  window_.set_text(Control::TXTpwd1, "");
-  window_.set_text(Control::TXTpwd2, "");
+  window_.wipe_text(Control::TXTpwd1);
+  window_.wipe_text(Control::TXTpwd2);
   window_.set_text(Control::LBLpwd1, text::kEnterPasswordLabel);
   window_.set_enabled(Control::CMDoptions, false);
   // The prompt has to come up above the full-screen cover (and above other
@@ -229,9 +233,16 @@ void MainForm::on_lock_click() {
 }
 
 void MainForm::on_unlock_click() {
-  if (window_.text(Control::TXTpwd1) != state_.password) {
+  // During a wrong guess's wait nothing is checked or counted, whoever
+  // presses Unlock: the button is disabled, but Enter in the box or a click
+  // posted by another program still arrives here.
+  if (throttle_.waiting(system_.milliseconds())) return;
+  show_wait();  // a wait that ended since the last tick
+  if (!state_.password.matches(crypto_, window_.secret_text(Control::TXTpwd1).bytes())) {
     // Saturates rather than wrapping to a negative count.
     if (state_.failedAttempts < std::numeric_limits<std::int16_t>::max()) ++state_.failedAttempts;
+    throttle_.on_wrong(system_.milliseconds());
+    show_wait();
     say(window_.checked(Control::CHKmessage) ? std::string_view(state_.wrongPasswordMessage)
                                              : text::kBuiltInWrongPasswordMessage,
         style::kOk);
@@ -248,6 +259,7 @@ void MainForm::on_unlock_click() {
   } else {
     say(text::kNoAttempts, style::kStop);
   }
+  throttle_.on_right();
   guard_.on_unlock();
   suppression_.off();
   lock_.close();                     // switches the suppression off once more
@@ -258,11 +270,25 @@ void MainForm::on_unlock_click() {
   window_.set_visible(Control::TXTpwd2, true);
   window_.set_visible(Control::LBLpwd2, true);
   timer_.stop();
-  window_.set_text(Control::TXTpwd1, "");
+  window_.wipe_text(Control::TXTpwd1);
   window_.set_text(Control::LBLpwd1, text::kNewPasswordLabel);
   window_.set_enabled(Control::CMDtest, true);
   window_.set_enabled(Control::CMDoptions, true);
   window_.set_enabled(Control::CMDset, set_enabled_before_lock_);
+}
+
+void MainForm::show_wait() {
+  const int left = throttle_.seconds_left(system_.milliseconds());
+  if (left == wait_shown_) return;
+  if (left > 0) {
+    window_.set_text(Control::LBLpwd1, std::string(text::kWaitBefore) + std::to_string(left) +
+                                           std::string(text::kWaitAfter));
+  } else {
+    window_.set_text(Control::LBLpwd1, text::kEnterPasswordLabel);
+  }
+  // Unlock is disabled for as long as a wait is shown.
+  if ((left > 0) != (wait_shown_ > 0)) window_.set_enabled(Control::CMDunlocksys, left == 0);
+  wait_shown_ = left;
 }
 
 // ---- Options panel ----
@@ -366,7 +392,8 @@ void MainForm::on_minutes_slider_moved() {
 }
 
 void MainForm::on_countdown_tick() {
-  lock_.on_tick();  // while locked: other programs' windows back beneath the cover
+  if (wait_shown_ > 0) show_wait();  // the time left of a wrong guess's wait
+  lock_.on_tick();                   // while locked: other programs' windows back beneath the cover
   // TMRend runs all the time the lock screen is shown: the once-a-second look
   // at the input desktop rides on it.
   guard_.check_desktop();

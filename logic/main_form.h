@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app_state.h"
+#include "guess_throttle.h"
 #include "key_suppression.h"
 #include "lock_guard.h"
 #include "lock_screen_host.h"
@@ -14,7 +15,7 @@ namespace holdrim {
 class MainForm final : public MainWindowEvents, public TimerEvents, public SystemEvents {
  public:
   MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& system,
-           LockScreenFactory& lock_factory);
+           LockScreenFactory& lock_factory, Cryptography& crypto);
 
   // Load handling: runs once, before the window is first shown. May end the
   // program (System::end_now).
@@ -47,6 +48,9 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   // held back. Every end the program makes itself passes here.
   void end_program();
   void say(std::string_view message, int style);
+  // While a wrong guess's wait runs the prompt shows what is left of it and
+  // Unlock is disabled; at its end both come back.
+  void show_wait();
 
   // The handlers, named for what they do; on_click and the other events map
   // each control to its own.
@@ -86,10 +90,13 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   Timer& timer_;
   Chooser& chooser_;
   System& system_;
+  Cryptography& crypto_;
   KeySuppression suppression_;
   LockScreenHost lock_;
   LockGuard guard_;
   AppState state_;
+  GuessThrottle throttle_;
+  int wait_shown_ = 0;                    // the seconds the prompt shows; 0: no wait shown
   bool set_enabled_before_lock_ = false;  // CMDset's state when Lock took it away
 };
 

@@ -59,6 +59,9 @@ inline constexpr std::string_view kAttemptsAfter =
     " unsucesfull password cracking attempts at gaining access to your computer.";
 inline constexpr std::string_view kNoAttempts =
     "There were \"NO\" attempts at accessing your system";
+// In LBLpwd1's place while a wrong guess's wait runs: "Wait " + seconds + " s".
+inline constexpr std::string_view kWaitBefore = "Wait ";
+inline constexpr std::string_view kWaitAfter = " s";
 
 // Options panel.
 inline constexpr std::string_view kMessageTextEmpty =

@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "logic/controls.h"
+#include "logic/secret_text.h"
 
 namespace holdrim {
 
@@ -76,6 +78,11 @@ class MainWindow {
 
   // Text of a text box, caption of anything else.
   virtual std::string text(Control c) const = 0;
+  // The text of a password box, read without leaving a copy behind.
+  virtual SecretText secret_text(Control c) const = 0;
+  // Empties a password box, its text overwritten first so that the box's
+  // own buffer does not keep it.
+  virtual void wipe_text(Control c) = 0;
   virtual void set_text(Control c, std::string_view text) = 0;
   virtual void set_visible(Control c, bool visible) = 0;
   virtual void set_enabled(Control c, bool enabled) = 0;
@@ -210,12 +217,31 @@ class System {
   // Modal, owned by the active window. Returns the answer (6 is Yes).
   virtual int message_box(std::string_view text, int style, std::string_view title) = 0;
   // The whole argument text after the program name; empty when none.
-  virtual std::string command_line() const = 0;
+  // Taking it overwrites the process's own copies of its command line, so
+  // that a program that reads them later does not find the password.
+  virtual SecretText take_command_line() = 0;
+  // Milliseconds of a clock that only goes forward (since the system
+  // started, say); only differences are read. No other program can move it,
+  // unlike the timer's ticks, which another program can post.
+  virtual std::uint64_t milliseconds() const = 0;
   virtual Size screen_size() const = 0;       // twips
   virtual Point cursor_position() const = 0;  // screen pixels
   // Ends the process. Fakes record the call and return; callers return
   // straight after it.
   virtual void end_now() = 0;
+};
+
+// The system's own cryptography, for the password: only a salted, slow hash
+// of it is kept.
+class Cryptography {
+ public:
+  virtual ~Cryptography() = default;
+  // Fills `out` with random bytes fit for a salt. false: it could not.
+  virtual bool random(std::span<std::uint8_t> out) = 0;
+  // PBKDF2-HMAC-SHA256 of `password` and `salt` over `iterations` rounds,
+  // filling `key`. false: it could not, and `key` means nothing.
+  virtual bool pbkdf2(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                      std::uint64_t iterations, std::span<std::uint8_t> key) = 0;
 };
 
 // Events of the session, delivered by the window and service layers.

@@ -9,21 +9,36 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool is_high_surrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-void put_utf8(std::string& out, char32_t c) {
+// put(byte) for each byte of c's UTF-8 form.
+template <typename Put>
+void put_utf8(Put&& put, char32_t c) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    put(static_cast<char>(c));
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    put(static_cast<char>(0xC0 | (c >> 6)));
+    put(static_cast<char>(0x80 | (c & 0x3F)));
   } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    put(static_cast<char>(0xE0 | (c >> 12)));
+    put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    put(static_cast<char>(0x80 | (c & 0x3F)));
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    put(static_cast<char>(0xF0 | (c >> 18)));
+    put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    put(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// put(byte) for each byte of the units' UTF-8 (WTF-8) form.
+template <typename Put>
+void each_utf8_byte(std::u16string_view units, Put&& put) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (is_high_surrogate(c) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    }
+    put_utf8(put, c);  // an unpaired surrogate keeps its own value
   }
 }
 
@@ -42,14 +57,17 @@ void put_utf16(std::u16string& out, char32_t c) {
 std::string utf8_from_utf16(std::u16string_view units) {
   std::string out;
   out.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (is_high_surrogate(c) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    put_utf8(out, c);  // an unpaired surrogate keeps its own value
-  }
+  each_utf8_byte(units, [&out](char b) { out += b; });
+  return out;
+}
+
+SecretText utf8_secret(std::u16string_view units) {
+  // Measured first: the text is written once, into a buffer of its size.
+  std::size_t length = 0;
+  each_utf8_byte(units, [&length](char) { ++length; });
+  SecretText out(length);
+  char* at = out.data();
+  each_utf8_byte(units, [&at](char b) { *at++ = b; });
   return out;
 }
 

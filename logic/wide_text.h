@@ -13,11 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "secret_text.h"
+
 namespace holdrim {
 
 // Proper pairs become one four-byte sequence; an unpaired surrogate becomes
 // the three-byte form of its value.
 std::string utf8_from_utf16(std::u16string_view units);
+
+// The same for a secret: no partial copy is left in memory on the way.
+SecretText utf8_secret(std::u16string_view units);
 
 // The reverse of utf8_from_utf16. Bytes that form no sequence (stray
 // continuation bytes, overlong or cut-off sequences) become U+FFFD each, as

@@ -6,6 +6,7 @@
 
 #include "logic/command_line.h"
 #include "logic/geometry.h"
+#include "services/command_line.h"
 #include "services/fail_closed.h"
 #include "win32/modal_owner.h"
 #include "win32/screen_dpi.h"
@@ -101,7 +102,16 @@ int WinSystem::message_box(std::string_view text, int style, std::string_view ti
   return MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), static_cast<UINT>(style));
 }
 
-std::string WinSystem::command_line() const { return command_tail(narrow(GetCommandLineW())); }
+SecretText WinSystem::take_command_line() {
+  const std::wstring_view line(GetCommandLineW());
+  const std::wstring_view tail = line.substr(command_tail_start(line));
+  // The system's units, read as the 16 bits they are.
+  SecretText password = utf8_secret({reinterpret_cast<const char16_t*>(tail.data()), tail.size()});
+  forget_command_line();
+  return password;
+}
+
+std::uint64_t WinSystem::milliseconds() const { return GetTickCount64(); }
 
 Size WinSystem::screen_size() const {
   return {pixels_to_twips(GetSystemMetrics(SM_CXSCREEN), screen_dpi(LOGPIXELSX)),

@@ -18,7 +18,8 @@ class WinSystem final : public System {
   void reboot() override;
   bool session_ending() const override;
   int message_box(std::string_view text, int style, std::string_view title) override;
-  std::string command_line() const override;
+  SecretText take_command_line() override;
+  std::uint64_t milliseconds() const override;
   Size screen_size() const override;
   Point cursor_position() const override;
   void end_now() override;

@@ -8,6 +8,7 @@
 
 #include "logic/geometry.h"
 #include "win32/color.h"
+#include "win32/secret_window_text.h"
 #include "win32/utf.h"
 #include "windows/control_subclasses.h"
 #include "windows/custom_controls.h"
@@ -281,6 +282,10 @@ void MainWindowImpl::select_all(Control c) {
 }
 
 std::string MainWindowImpl::text(Control c) const { return narrow(window_text(h(c))); }
+
+SecretText MainWindowImpl::secret_text(Control c) const { return window_secret_text(h(c)); }
+
+void MainWindowImpl::wipe_text(Control c) { wipe_window_text(h(c)); }
 
 void MainWindowImpl::set_text(Control c, std::string_view text) {
   SetWindowTextW(h(c), widen(text).c_str());

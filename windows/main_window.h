@@ -59,6 +59,8 @@ class MainWindowImpl final : public MainWindow {
   void focus(Control c) override;
   void select_all(Control c) override;
   std::string text(Control c) const override;
+  SecretText secret_text(Control c) const override;
+  void wipe_text(Control c) override;
   void set_text(Control c, std::string_view text) override;
   void set_visible(Control c, bool visible) override;
   void set_enabled(Control c, bool enabled) override;

@@ -1,6 +1,8 @@
 """Gestures and measures that several end-to-end test files share: the main
-window's two heights at 96 DPI, folding the options panel out, and typing
-into a text box as a person would."""
+window's two heights at 96 DPI, folding the options panel out, typing into a
+text box as a person would, and the Unix process that runs the program."""
+
+from pathlib import Path
 
 import harness
 import layout
@@ -34,3 +36,22 @@ def type_into(s, name, text):
     if text:
         s.type_text(text)
     wait_until(lambda: s.text(name) == text, 5, f"{name} to hold {text!r}")
+
+
+def program_pid(session):
+    """The Unix pid of the process running holdrim2.exe in this session's
+    prefix (`wine prog.exe` may run it as a process of its own)."""
+    prefix = f"WINEPREFIX={session.env['WINEPREFIX']}".encode()
+    name = session.exe.name.encode()
+    for proc in Path("/proc").iterdir():
+        if not proc.name.isdigit():
+            continue
+        try:
+            cmdline = (proc / "cmdline").read_bytes()
+            if name not in cmdline or b"start.exe" in cmdline:
+                continue
+            if prefix in (proc / "environ").read_bytes().split(b"\0"):
+                return int(proc.name)
+        except OSError:
+            continue
+    raise harness.HarnessError(f"no process runs {session.exe.name}")

@@ -19,6 +19,7 @@ from pathlib import Path
 
 import harness
 from harness import IDOK, wait_until
+from gestures import program_pid
 from test_pictures import BROKEN, GOOD, LOAD_ERROR, PICTURES, choose_file, lock, start_expanded, unlock
 
 NEEDS_WIN32 = True
@@ -29,25 +30,6 @@ LARGEST = 8192 * 8192 * 4  # the budget: 64M pixels decoded at 4 bytes
 # message box and the first use of the picture decoders take.
 PEAK_RATIO = 2.5
 SLACK = 16 * MIB
-
-
-def program_pid(session):
-    """The Unix pid of the process running holdrim2.exe in this session's
-    prefix (`wine prog.exe` may run it as a process of its own)."""
-    prefix = f"WINEPREFIX={session.env['WINEPREFIX']}".encode()
-    name = session.exe.name.encode()
-    for proc in Path("/proc").iterdir():
-        if not proc.name.isdigit():
-            continue
-        try:
-            cmdline = (proc / "cmdline").read_bytes()
-            if name not in cmdline or b"start.exe" in cmdline:
-                continue
-            if prefix in (proc / "environ").read_bytes().split(b"\0"):
-                return int(proc.name)
-        except OSError:
-            continue
-    raise harness.HarnessError(f"no process runs {session.exe.name}")
 
 
 class Memory:

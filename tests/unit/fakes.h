@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,7 +104,8 @@ class FakeWorld final : public MainWindow,
                         public Timer,
                         public Chooser,
                         public System,
-                        public LockScreenFactory {
+                        public LockScreenFactory,
+                        public Cryptography {
  public:
   FakeWorld() {
     // FRMmain as the layout creates it.
@@ -185,6 +187,16 @@ class FakeWorld final : public MainWindow,
   std::string text(Control c) const override {
     auto it = texts.find(c);
     return it == texts.end() ? std::string() : it->second;
+  }
+  std::set<Control> secrets_read;  // the boxes read as secrets
+  SecretText secret_text(Control c) const override {
+    const_cast<FakeWorld*>(this)->secrets_read.insert(c);
+    return SecretText(std::string_view(text(c)));
+  }
+  void wipe_text(Control c) override {
+    texts[c].clear();
+    if (all_selected == c) all_selected.reset();
+    record("wipe_text " + name(c));
   }
   void set_text(Control c, std::string_view t) override {
     texts[c] = std::string(t);
@@ -311,7 +323,13 @@ class FakeWorld final : public MainWindow,
     answers.pop_front();
     return a;
   }
-  std::string command_line() const override { return command_tail; }
+  bool command_line_taken = false;
+  SecretText take_command_line() override {
+    command_line_taken = true;
+    return SecretText(std::string_view(command_tail));
+  }
+  std::uint64_t now_ms = 1'000'000;  // the clock; tests move it
+  std::uint64_t milliseconds() const override { return now_ms; }
   Size screen_size() const override { return screen; }
   Point cursor_position() const override { return cursor; }
   void end_now() override {
@@ -335,6 +353,35 @@ class FakeWorld final : public MainWindow,
   LockScreenRecord* lock() {
     if (lock_screens.empty() || !lock_screens.back()->alive) return nullptr;
     return lock_screens.back().get();
+  }
+
+  // ---- Cryptography ----
+  // A stand-in for PBKDF2: a keyed mix of every byte of salt and password,
+  // so that any two different texts hash differently, as with the real one.
+  // Records the hashes made and can be made to fail.
+  int hashes = 0;
+  std::uint64_t iterations_asked = 0;
+  bool crypto_fails = false;
+  std::uint8_t next_salt = 1;
+  bool random(std::span<std::uint8_t> out) override {
+    if (crypto_fails) return false;
+    for (auto& b : out) b = next_salt++;
+    return true;
+  }
+  bool pbkdf2(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+              std::uint64_t iterations, std::span<std::uint8_t> key) override {
+    ++hashes;
+    iterations_asked = iterations;
+    if (crypto_fails) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      std::uint64_t h = 0xcbf29ce484222325ull ^ i;  // FNV-1a, a different start per byte
+      for (auto b : salt) h = (h ^ b) * 0x100000001b3ull;
+      h = (h ^ 0xFF) * 0x100000001b3ull;  // salt and password apart
+      for (auto b : password) h = (h ^ b) * 0x100000001b3ull;
+      h ^= password.size();
+      key[i] = static_cast<std::uint8_t>(h >> 24);
+    }
+    return true;
   }
 
   static std::string name(Control c) { return std::string(control_name(c)); }

@@ -52,7 +52,7 @@ TEST_P(SetButtonAcrossTheLock, IsDisabledWhileLockedAndGetsItsStateBackAtUnlock)
   EXPECT_FALSE(w.enabled(Control::CMDset));  // a wrong attempt gives nothing back
   unlock();
   EXPECT_EQ(w.enabled(Control::CMDset), before);
-  EXPECT_EQ(form.state().password, kPassword);
+  EXPECT_TRUE(opens(kPassword));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SetButtonAcrossTheLock,

@@ -65,7 +65,7 @@ class Locking : public Rig {
     EXPECT_FALSE(w.keys_suppressed);
     EXPECT_FALSE(w.task_keys_held);
     EXPECT_FALSE(w.lock_shown);
-    EXPECT_EQ(form.state().password, kPassword);
+    EXPECT_TRUE(opens(kPassword));
   }
 };
 
@@ -151,6 +151,7 @@ TEST_F(Locking, TheCountSaturatesAtTheLargestShortValue) {
   lock();
   for (int i = 0; i < 32767 + 5; ++i) {
     attempt("wrong");
+    w.now_ms += 30'000;  // past each wrong guess's wait
     w.log.clear();
     w.boxes.clear();
   }

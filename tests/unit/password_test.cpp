@@ -48,7 +48,7 @@ TEST_P(PasswordChecks, TestEnablesSetOnlyWhenAllChecksPass) {
   }
   EXPECT_FALSE(w.enabled(Control::CMDlock));
   // Test never stores, and leaves both boxes as they are.
-  EXPECT_EQ(form.state().password, "");
+  EXPECT_TRUE(form.state().password.empty());
   EXPECT_EQ(w.text(Control::TXTpwd1), c.first);
   EXPECT_EQ(w.text(Control::TXTpwd2), c.second);
 }
@@ -70,14 +70,14 @@ TEST_P(PasswordChecks, SetStoresClearsAndEnablesLockOnlyWhenAllChecksPass) {
     // Nothing changes: CMDset stays enabled, the old password and the boxes
     // stay.
     EXPECT_EQ(w.boxes, (Boxes{{*c.failure, c.style}}));
-    EXPECT_EQ(form.state().password, "old");
+    EXPECT_TRUE(opens("old"));
     EXPECT_TRUE(w.enabled(Control::CMDset));
     EXPECT_EQ(w.text(Control::TXTpwd1), c.first);
     EXPECT_EQ(w.text(Control::TXTpwd2), c.second);
     EXPECT_EQ(w.focused, Control::CMDset);
   } else {
     EXPECT_EQ(w.boxes, (Boxes{{text::kPasswordSet, style::kInformation}}));
-    EXPECT_EQ(form.state().password, c.first);
+    EXPECT_TRUE(opens(c.first));
     EXPECT_EQ(w.text(Control::TXTpwd1), "");
     EXPECT_EQ(w.text(Control::TXTpwd2), "");
     EXPECT_FALSE(w.enabled(Control::CMDset));
@@ -102,10 +102,11 @@ TEST_F(Rig, TestThenSetThenTestAgainKeepsTheStoredPasswordUntilTheNextSet) {
   click(Control::CMDtest);
   EXPECT_TRUE(w.enabled(Control::CMDset));
   EXPECT_EQ(w.text(Control::TXTpwd1), "second");
-  EXPECT_EQ(form.state().password, "first");
+  EXPECT_TRUE(opens("first"));
 
   click(Control::CMDset);  // replaces without asking
-  EXPECT_EQ(form.state().password, "second");
+  EXPECT_TRUE(opens("second"));
+  EXPECT_FALSE(opens("first"));
 }
 
 }  // namespace

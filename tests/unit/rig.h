@@ -21,7 +21,7 @@ inline std::string msgbox(int style, std::string_view text, std::string_view tit
 class Rig : public testing::Test {
  protected:
   FakeWorld w;
-  MainForm form{w, w, w, w, w};
+  MainForm form{w, w, w, w, w, w};
 
   // Load with the notice accepted, then the window shown as the entry does;
   // the log and the message boxes start empty afterwards.
@@ -51,6 +51,11 @@ class Rig : public testing::Test {
   void attempt(const std::string& typed) {
     w.texts[Control::TXTpwd1] = typed;
     click(Control::CMDunlocksys);
+  }
+  // true when `text` is the password kept: it opens the lock.
+  bool opens(std::string_view text) {
+    const SecretText typed(text);
+    return form.state().password.matches(w, typed.bytes());
   }
   // Count how often a line occurs in the log so far.
   int count(const std::string& line) const {

@@ -20,7 +20,7 @@ TEST_F(StartUp, AcceptedNoticeSizesPlacesAndAsks) {
   EXPECT_EQ(w.boxes, Boxes{kNoticeBox});
   EXPECT_FALSE(w.ended);
   EXPECT_FALSE(w.enabled(Control::CMDlock));
-  EXPECT_EQ(form.state().password, "");
+  EXPECT_TRUE(form.state().password.empty());
   EXPECT_EQ(form.state().countdown, 0);
   EXPECT_EQ(form.state().failedAttempts, 0);
   EXPECT_FALSE(form.lock_screen().exists());
@@ -62,7 +62,7 @@ TEST_P(DeclinedNotice, EndsAtOnceWithoutTouchingTheSuppression) {
   EXPECT_TRUE(w.ended);
   EXPECT_EQ(w.at_end, Switches{});
   EXPECT_EQ(count("keys off"), 0);  // nothing was switched, nothing switched back
-  EXPECT_EQ(form.state().password, "");
+  EXPECT_TRUE(form.state().password.empty());
   EXPECT_FALSE(w.enabled(Control::CMDlock));
   EXPECT_FALSE(w.window_visible);
 }
@@ -76,7 +76,8 @@ TEST_P(CommandLinePassword, BecomesThePasswordExactlyAndEnablesLockOnly) {
   form.on_load();
   EXPECT_EQ(w.boxes, Boxes{kNoticeBox});  // no message of its own
   EXPECT_TRUE(w.enabled(Control::CMDlock));
-  EXPECT_EQ(form.state().password, GetParam());
+  EXPECT_TRUE(opens(GetParam()));
+  EXPECT_TRUE(w.command_line_taken);
   EXPECT_EQ(w.text(Control::TXTpwd1), "");
   EXPECT_EQ(w.text(Control::TXTpwd2), "");
   EXPECT_FALSE(w.enabled(Control::CMDset));

@@ -17,6 +17,8 @@ class WideText : public testing::TestWithParam<UnitsCase> {};
 TEST_P(WideText, ConvertsToTheExpectedBytesAndBackUnitForUnit) {
   EXPECT_EQ(utf8_from_utf16(GetParam().units), GetParam().bytes);
   EXPECT_EQ(utf16_from_utf8(GetParam().bytes), GetParam().units);
+  // A secret's conversion gives the same bytes.
+  EXPECT_EQ(utf8_secret(GetParam().units).view(), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

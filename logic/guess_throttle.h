@@ -1,0 +1,37 @@
+// Wrong passwords in a row slow the next guesses down. A person's few typos
+// are answered at once; after them each wrong attempt makes the next one wait,
+// longer and longer up to half a minute, so that guessing by machine gets
+// nowhere. The run starts again at the right password.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace holdrim {
+
+// The wait, in seconds, before the next attempt is checked after the n-th
+// wrong attempt in a row (n = 1, 2, ...); the last entry holds for every
+// later one. The first five are answered at once; from the sixth on each
+// one has waited 1, 2, 4, 8, 16 and then 30 s.
+inline constexpr std::array<int, 10> kWaitAfterWrong = {0, 0, 0, 0, 1, 2, 4, 8, 16, 30};
+
+// How many wrong attempts can be checked within the first `seconds` seconds
+// of guessing, however fast they come: the schedule's bound.
+int most_checked_within(int seconds);
+
+class GuessThrottle {
+ public:
+  // A wrong attempt was checked at `now` (milliseconds): the wait it starts.
+  int on_wrong(std::uint64_t now);
+  void on_right() { in_a_row_ = 0, until_ = 0; }
+  // true while no attempt may be checked.
+  bool waiting(std::uint64_t now) const { return now < until_; }
+  // What is left of the wait in whole seconds, rounded up; 0 once it is over.
+  int seconds_left(std::uint64_t now) const;
+
+ private:
+  int in_a_row_ = 0;
+  std::uint64_t until_ = 0;  // the first moment an attempt is checked again
+};
+
+}  // namespace holdrim

@@ -1,0 +1,138 @@
+"""The password is never kept in the clear: a scan of every readable page of
+the program's Wine process finds it, as UTF-8 or UTF-16, nowhere after Set
+Password, while locked, after a wrong attempt and after the unlock, whether it
+was typed into the boxes or given on the command line. The same scan finds
+it while it is still typed in a box, which shows that the scan would see it."""
+
+import re
+
+import harness
+from harness import IDOK, wait_until
+from gestures import centre, program_pid
+
+# Distinctive: found nowhere by chance, not in the program's own bytes, and
+# with no space, so that a copy of the command line's split arguments would be
+# found as well.
+TYPED = "Zq7-Holdrim-Quokka-5813"
+GIVEN = "Yx4-Holdrim-Pangolin-9260"
+
+
+def linux_argument_area(pid):
+    """The Linux process's own argument list, [start, end): Wine's process
+    keeps its command line there, where no Windows call reaches (the README
+    says so)."""
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    # arg_start and arg_end are fields 48 and 49 of stat; fields[0] is field 3.
+    return int(fields[45]), int(fields[46])
+
+
+def scan(pid, text):
+    """Where `text` lies in the process's readable memory, as UTF-8 or
+    UTF-16: a list of (encoding, address, mapping), leaving out the Linux
+    argument list."""
+    needles = {"UTF-8": text.encode(), "UTF-16": text.encode("utf-16-le")}
+    skip = linux_argument_area(pid)
+    found = []
+    with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/mem", "rb", 0) as mem:
+        for line in maps:
+            fields = line.split()
+            start, end = (int(x, 16) for x in fields[0].split("-"))
+            if not fields[1].startswith("r") or line.rstrip().endswith("[vvar]"):
+                continue
+            try:
+                mem.seek(start)
+                data = mem.read(end - start)
+            except (OSError, ValueError, OverflowError):
+                continue  # a mapping that cannot be read (a device's, a guard page)
+            for encoding, needle in needles.items():
+                for m in re.finditer(re.escape(needle), data):
+                    at = start + m.start()
+                    if not skip[0] <= at < skip[1]:
+                        found.append((encoding, hex(at), " ".join(fields[5:]) or "anonymous"))
+    return found
+
+
+class SecretMemoryTest(harness.E2ETestCase):
+    def assert_nowhere(self, s, text):
+        self.assertEqual(scan(program_pid(s), text), [])
+
+    def wait_seen(self, s, text, where):
+        """The scan sees the text typed into a box (its UTF-16 in the edit
+        control's buffer): it works, and the typing has arrived."""
+        wait_until(lambda: any(e == "UTF-16" for e, _, _ in scan(program_pid(s), text)), 10,
+                   f"the scan to see the password typed into {where}")
+
+    def type_unread(self, s, name, text):
+        """Types into a box without reading its text back from outside."""
+        s.mouse_click(*centre(s.control(name)["rect"]))
+        wait_until(lambda: s.focus() == name, 5, f"the focus in {name}")
+        s.type_text(text)
+
+    def answer_box(self, s):
+        box = s.msgbox(20)
+        s.answer(IDOK)
+        return box
+
+    def test_typed_password_is_kept_only_as_its_hash(self):
+        s = self.session()
+        s.launch()
+        s.accept_notice()
+        self.type_unread(s, "TXTpwd1", TYPED)
+        self.type_unread(s, "TXTpwd2", TYPED)
+        self.wait_seen(s, TYPED, "the two boxes")
+        s.key("alt+t")
+        self.answer_box(s)
+        s.key("alt+s")
+        self.answer_box(s)
+        wait_until(lambda: s.control("CMDlock")["enabled"], 10, "Lock to be enabled")
+        with self.step("after Set Password"):
+            self.assert_nowhere(s, TYPED)
+
+        s.key("alt+l")
+        wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+        with self.step("locked"):
+            self.assert_nowhere(s, TYPED)
+
+        s.mouse_move(40, 40)
+        s.mouse_move(47, 45)
+        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+        wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus in the prompt's box")
+        s.type_text(TYPED[:-1] + "x")
+        s.key("Return")
+        self.answer_box(s)
+        with self.step("after a wrong attempt"):
+            self.assert_nowhere(s, TYPED)
+
+        s.type_text(TYPED)  # replaces the wrong text, which stays selected
+        self.wait_seen(s, TYPED, "the prompt's box")
+        s.key("Return")
+        box = self.answer_box(s)
+        self.assertIn("There were 1 ", box["text"])
+        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+        with self.step("after the unlock"):
+            self.assert_nowhere(s, TYPED)
+
+    def test_command_line_password_is_kept_only_as_its_hash(self):
+        s = self.session()
+        s.launch(GIVEN)
+        s.accept_notice()
+        wait_until(lambda: s.control("CMDlock")["enabled"], 10, "Lock to be enabled")
+        with self.step("taken from the command line"):
+            self.assert_nowhere(s, GIVEN)
+        s.key("alt+l")
+        wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+        s.mouse_move(40, 40)
+        s.mouse_move(47, 45)
+        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+        wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus in the prompt's box")
+        s.type_text(GIVEN)
+        self.wait_seen(s, GIVEN, "the prompt's box")
+        s.key("Return")
+        self.answer_box(s)
+        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+        with self.step("after the unlock"):
+            self.assert_nowhere(s, GIVEN)
+
+
+if __name__ == "__main__":
+    harness.main()
