@@ -33,9 +33,7 @@ void declare_dpi_aware() {
   if (fn) fn();
 }
 
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int run(HINSTANCE instance) {
   if (!holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
     return 0;  // another copy runs
   }
@@ -88,3 +86,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageW(&msg);
   }
 }
+
+}  // namespace
+
+#ifdef __MINGW32__
+// mingw-w64's start-up hands wmain a copy of the arguments of its own, which
+// would keep a password given on the command line for the whole run (its
+// library wmain passes only the command line on to wWinMain). The password is
+// read from the system's command line later, when the notice is accepted.
+int wmain(int argc, wchar_t** argv) {
+  for (int i = 1; i < argc; ++i) SecureZeroMemory(argv[i], wcslen(argv[i]) * sizeof(wchar_t));
+  return run(GetModuleHandleW(nullptr));
+}
+#else
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return run(instance); }
+#endif
