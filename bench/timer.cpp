@@ -38,14 +38,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "win32/dc.h"
 #include "win32/dib.h"
+#include "win32/handle.h"
 #include "win32/window_lists.h"
 #include "windows/window_ids.h"
 
 namespace {
+
+using holdrim::win::KernelHandle;
 
 // ---- output ----------------------------------------------------------------
 
@@ -83,38 +88,35 @@ bool poll(DWORD timeout_ms, Pred pred) {
 // Copies a rectangle of the screen into 32-bit pixels, 0x00RRGGBB.
 class ScreenGrab {
  public:
-  ScreenGrab() : screen_(GetDC(nullptr)), memory_(CreateCompatibleDC(screen_)) {}
-  ~ScreenGrab() {
-    if (bitmap_) DeleteObject(bitmap_);
-    DeleteDC(memory_);
-    ReleaseDC(nullptr, screen_);
-  }
-  ScreenGrab(const ScreenGrab&) = delete;
-  ScreenGrab& operator=(const ScreenGrab&) = delete;
-
   const std::uint32_t* grab(const RECT& r) {
     int w = r.right - r.left;
     int h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return nullptr;
     if (w != width_ || h != height_) {
-      if (bitmap_) DeleteObject(bitmap_);
+      // A bitmap selected into a DC cannot be deleted: out with it first.
+      selected_.reset();
+      bits_ = nullptr;
+      width_ = height_ = 0;
       std::uint32_t* bits = nullptr;
       bitmap_ = holdrim::win::top_down_dib(w, h, &bits);
       if (!bitmap_) return nullptr;
-      SelectObject(memory_, bitmap_);
+      selected_.emplace(memory_.get(), bitmap_.get());
       bits_ = bits;
       width_ = w;
       height_ = h;
     }
-    if (!BitBlt(memory_, 0, 0, w, h, screen_, r.left, r.top, SRCCOPY)) return nullptr;
+    if (!BitBlt(memory_.get(), 0, 0, w, h, screen_.get(), r.left, r.top, SRCCOPY)) return nullptr;
     GdiFlush();
     return bits_;
   }
 
  private:
-  HDC screen_;
-  HDC memory_;
-  HBITMAP bitmap_ = nullptr;
+  // In this order: the bitmap is selected out before it is deleted, and the
+  // screen's DC given back last.
+  holdrim::win::WindowDc screen_{nullptr};
+  holdrim::win::MemoryDc memory_{screen_.get()};
+  holdrim::win::Bitmap bitmap_;
+  std::optional<holdrim::win::SelectedObject> selected_;
   std::uint32_t* bits_ = nullptr;
   int width_ = 0;
   int height_ = 0;
@@ -222,6 +224,8 @@ int cmd_start(DWORD timeout, const wchar_t* command_line) {
     say_error("CreateProcess failed");
     return 1;
   }
+  const KernelHandle process(pi.hProcess);
+  const KernelHandle thread(pi.hThread);
   double shown = 0;
   bool painted = poll(timeout, [&] {
     HWND box = find_visible(L"#32770", pi.dwProcessId);
@@ -233,8 +237,6 @@ int cmd_start(DWORD timeout, const wchar_t* command_line) {
     return like > 0.5 && like < 0.99;
   });
   double ms = now_ms() - started;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
   if (!painted) {
     say_error(shown ? "the message box was not painted in time" : "no message box in time");
     return 1;
@@ -306,13 +308,13 @@ int cmd_counts(DWORD pid) {
     EnumChildWindows(hwnd, count_child, reinterpret_cast<LPARAM>(&children));
   }
   long threads = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot != INVALID_HANDLE_VALUE) {
+  const holdrim::win::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (snapshot) {
     THREADENTRY32 te{};
     te.dwSize = sizeof te;
-    for (BOOL more = Thread32First(snapshot, &te); more; more = Thread32Next(snapshot, &te))
+    for (BOOL more = Thread32First(snapshot.get(), &te); more;
+         more = Thread32Next(snapshot.get(), &te))
       if (te.th32OwnerProcessID == pid) ++threads;
-    CloseHandle(snapshot);
   }
   // On Windows: GDI and USER objects and kernel handles. Wine implements
   // neither call (GetGuiResources answers 0, GetProcessHandleCount fails):
@@ -320,14 +322,13 @@ int cmd_counts(DWORD pid) {
   long long gdi = -1;
   long long user = -1;
   long long handles = -1;
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+  const KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
   if (process) {
     // A process with windows always holds some of both: 0 means "not known".
-    if (DWORD g = GetGuiResources(process, GR_GDIOBJECTS)) gdi = g;
-    if (DWORD u = GetGuiResources(process, GR_USEROBJECTS)) user = u;
+    if (DWORD g = GetGuiResources(process.get(), GR_GDIOBJECTS)) gdi = g;
+    if (DWORD u = GetGuiResources(process.get(), GR_USEROBJECTS)) user = u;
     DWORD h = 0;  // Wine answers TRUE with 0
-    if (GetProcessHandleCount(process, &h) && h) handles = h;
-    CloseHandle(process);
+    if (GetProcessHandleCount(process.get(), &h) && h) handles = h;
   }
   std::printf("{\"ok\":true,\"top_windows\":%ld,\"child_windows\":%ld,\"threads\":%ld,", top,
               children, threads);
@@ -461,27 +462,26 @@ int cmd_tick(long seconds) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"Hr2Bench.Tick";
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+  const holdrim::win::Window window(CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1,
+                                                    nullptr, nullptr, wc.hInstance, nullptr));
+  HWND hwnd = window.get();
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, seconds);
   SetTimer(hwnd, 1, 1000, nullptr);
   std::printf("{\"ok\":true,\"pid\":%lu}\n", GetCurrentProcessId());
   std::fflush(stdout);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-  DestroyWindow(hwnd);
   return 0;
 }
 
 int cmd_stop(DWORD pid) {
-  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  const KernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
   if (!process) {
     say_error("no such process");
     return 1;
   }
-  TerminateProcess(process, 0);
-  WaitForSingleObject(process, 10000);
-  CloseHandle(process);
+  TerminateProcess(process.get(), 0);
+  WaitForSingleObject(process.get(), 10000);
   std::printf("{\"ok\":true}\n");
   return 0;
 }

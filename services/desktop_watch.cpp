@@ -18,13 +18,10 @@ void CALLBACK on_event(HWINEVENTHOOK, DWORD event, HWND, LONG, LONG, DWORD, DWOR
 
 DesktopWatch::DesktopWatch(SystemEvents& events) {
   g_events = &events;
-  hook_ = SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH, EVENT_SYSTEM_DESKTOPSWITCH, nullptr, on_event,
-                          0, 0, WINEVENT_OUTOFCONTEXT);
+  hook_.reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH, EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
+                              on_event, 0, 0, WINEVENT_OUTOFCONTEXT));
 }
 
-DesktopWatch::~DesktopWatch() {
-  if (hook_) UnhookWinEvent(hook_);
-  g_events = nullptr;
-}
+DesktopWatch::~DesktopWatch() { g_events = nullptr; }
 
 }  // namespace holdrim::win

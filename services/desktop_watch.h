@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "logic/ui.h"
+#include "win32/handle.h"
 
 namespace holdrim::win {
 
@@ -18,7 +19,7 @@ class DesktopWatch {
   DesktopWatch& operator=(const DesktopWatch&) = delete;
 
  private:
-  HWINEVENTHOOK hook_ = nullptr;
+  WinEventHook hook_;
 };
 
 }  // namespace holdrim::win

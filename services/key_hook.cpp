@@ -41,40 +41,37 @@ DWORD WINAPI hook_thread(void*) {
   while (hook && !g_stop.load()) {
     if (GetMessageW(&msg, nullptr, 0, 0) == -1) Sleep(10);
   }
-  HHOOK left = g_hook.exchange(nullptr);
-  if (left) UnhookWindowsHookEx(left);
+  const WindowsHook left(g_hook.exchange(nullptr));  // unhooked here, unless remove_now was first
   return 0;
 }
 
 }  // namespace
 
 void KeyHook::set(bool on) {
-  if (on == (thread_ != nullptr)) return;
+  if (on == static_cast<bool>(thread_)) return;
   if (on) {
     g_stop.store(false);
     // Not waited for: the thread, at a higher priority, has the hook in place
     // about when the lock screen is first painted, and the lock screen is not
     // held back meanwhile. A stop asked for before then is seen once the hook
     // is in place, and removes it.
-    thread_ = CreateThread(nullptr, 0, hook_thread, nullptr, CREATE_SUSPENDED, &thread_id_);
+    thread_.reset(CreateThread(nullptr, 0, hook_thread, nullptr, CREATE_SUSPENDED, &thread_id_));
     if (thread_) {
       // Typing must never wait on the program: the hook answers first.
-      SetThreadPriority(thread_, THREAD_PRIORITY_HIGHEST);
-      ResumeThread(thread_);
+      SetThreadPriority(thread_.get(), THREAD_PRIORITY_HIGHEST);
+      ResumeThread(thread_.get());
     }
     return;
   }
   g_stop.store(true);
   PostThreadMessageW(thread_id_, WM_NULL, 0, 0);  // wakes the loop to see the stop
-  if (WaitForSingleObject(thread_, kThreadWaitMs) != WAIT_OBJECT_0) remove_now();
-  CloseHandle(thread_);
-  thread_ = nullptr;
+  if (WaitForSingleObject(thread_.get(), kThreadWaitMs) != WAIT_OBJECT_0) remove_now();
+  thread_.reset();
   thread_id_ = 0;
 }
 
 void KeyHook::remove_now() {
-  HHOOK hook = g_hook.exchange(nullptr);
-  if (hook) UnhookWindowsHookEx(hook);
+  const WindowsHook hook(g_hook.exchange(nullptr));  // unhooked here
 }
 
 }  // namespace holdrim::win

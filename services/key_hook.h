@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "win32/handle.h"
+
 namespace holdrim::win {
 
 class KeyHook {
@@ -25,7 +27,7 @@ class KeyHook {
   static void remove_now();
 
  private:
-  HANDLE thread_ = nullptr;
+  KernelHandle thread_;
   DWORD thread_id_ = 0;
 };
 

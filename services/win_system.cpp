@@ -8,6 +8,7 @@
 #include "logic/geometry.h"
 #include "services/command_line.h"
 #include "services/fail_closed.h"
+#include "win32/handle.h"
 #include "win32/modal_owner.h"
 #include "win32/screen_dpi.h"
 #include "win32/utf.h"
@@ -40,14 +41,15 @@ void debug_log_failure([[maybe_unused]] const char* call) {
 // have enabled. Nothing here is checked: a refused reboot shows nothing (and
 // is logged in debug builds).
 void enable_shutdown_privilege() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened))
+    return;
+  const KernelHandle token(opened);
   TOKEN_PRIVILEGES privileges{};
   privileges.PrivilegeCount = 1;
   privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
   LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid);
-  AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-  CloseHandle(token);
+  AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
 }
 
 }  // namespace
@@ -73,14 +75,13 @@ bool WinSystem::lock_workstation() { return LockWorkStation() != FALSE; }
 bool WinSystem::default_desktop_has_input() const {
   // The secure desktop of Ctrl+Alt+Del (Winlogon) is not the user's to open:
   // failing to open the input desktop means it is another one.
-  HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+  const Desktop input(OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS));
   if (!input) return false;
   wchar_t name[64] = {};
   DWORD needed = 0;
-  const bool is_default =
-      GetUserObjectInformationW(input, UOI_NAME, name, sizeof name - sizeof name[0], &needed) &&
-      _wcsicmp(name, L"Default") == 0;
-  CloseDesktop(input);
+  const bool is_default = GetUserObjectInformationW(input.get(), UOI_NAME, name,
+                                                    sizeof name - sizeof name[0], &needed) &&
+                          _wcsicmp(name, L"Default") == 0;
   return is_default;
 }
 

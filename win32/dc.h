@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "win32/handle.h"
+
 namespace holdrim::win {
 
 // GetDC and ReleaseDC; nullptr: the whole screen.
@@ -25,21 +27,16 @@ class WindowDc {
   HDC dc_;
 };
 
-// CreateCompatibleDC and DeleteDC.
+// CreateCompatibleDC, and DeleteDC when it goes.
 class MemoryDc {
  public:
   explicit MemoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
-  ~MemoryDc() {
-    if (dc_) DeleteDC(dc_);
-  }
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
 
-  HDC get() const { return dc_; }
-  explicit operator bool() const { return dc_ != nullptr; }
+  HDC get() const { return dc_.get(); }
+  explicit operator bool() const { return static_cast<bool>(dc_); }
 
  private:
-  HDC dc_;
+  CreatedDc dc_;
 };
 
 // BeginPaint and EndPaint, for WM_PAINT. get() may be nullptr.

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "win32/handle.h"
+
 namespace holdrim::win {
 
-// nullptr (and *bits untouched) when the system cannot make it.
-inline HBITMAP top_down_dib(int width, int height, std::uint32_t** bits) {
+// Empty (and *bits untouched) when the system cannot make it.
+inline Bitmap top_down_dib(int width, int height, std::uint32_t** bits) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -18,11 +20,8 @@ inline HBITMAP top_down_dib(int width, int height, std::uint32_t** bits) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* p = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-  if (!bitmap || !p) {
-    if (bitmap) DeleteObject(bitmap);
-    return nullptr;
-  }
+  Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0));
+  if (!bitmap || !p) return {};
   *bits = static_cast<std::uint32_t*>(p);
   return bitmap;
 }

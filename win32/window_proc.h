@@ -14,6 +14,8 @@
 
 #include <windows.h>
 
+#include "win32/handle.h"
+
 namespace holdrim::win {
 
 inline LRESULT CALLBACK default_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -47,5 +49,18 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // Stops a window's messages reaching its object, which is about to go.
 inline void detach_window(HWND hwnd) { SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0); }
+
+// A window of an object's, detached before it is destroyed: destroying sends
+// it messages, which must not reach an object that is going. Its messages
+// from then on go to the class's `Unattached` procedure.
+struct AttachedWindowTraits {
+  using Type = HWND;
+  static Type none() { return nullptr; }
+  static void release(Type hwnd) {
+    detach_window(hwnd);
+    DestroyWindow(hwnd);
+  }
+};
+using AttachedWindow = UniqueHandle<AttachedWindowTraits>;
 
 }  // namespace holdrim::win

@@ -4,19 +4,15 @@ namespace holdrim::win {
 
 ForegroundHook* ForegroundHook::watching_ = nullptr;
 
-ForegroundHook::~ForegroundHook() { stop(); }
-
-void ForegroundHook::stop() {
-  if (hook_) UnhookWinEvent(hook_);
-  hook_ = nullptr;
+ForegroundHook::~ForegroundHook() {
   if (watching_ == this) watching_ = nullptr;
 }
 
 void ForegroundHook::start() {
   watching_ = this;
   if (hook_) return;
-  hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, on_event, 0, 0,
-                          WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  hook_.reset(SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, on_event,
+                              0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS));
 }
 
 void CALLBACK ForegroundHook::on_event(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+#include "win32/handle.h"
+
 namespace holdrim::win {
 
 // The event comes out of context, with no pointer of ours, so one hook at a
@@ -20,15 +22,13 @@ class ForegroundHook {
 
   // From now on this hook is the one told; hooks the event the first time.
   void start();
-  // Unhooks; nothing is told any more.
-  void stop();
 
  private:
   static void CALLBACK on_event(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child,
                                 DWORD thread, DWORD time);
 
   std::function<void()> on_change_;
-  HWINEVENTHOOK hook_ = nullptr;
+  WinEventHook hook_;
   static ForegroundHook* watching_;
 };
 

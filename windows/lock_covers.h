@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "logic/geometry.h"
+#include "win32/window_proc.h"
 
 namespace holdrim::win {
 
@@ -18,6 +19,9 @@ class LockCovers {
   // created with `create_param`, the object the cover class's window
   // procedure attaches it to.
   LockCovers(HINSTANCE instance, HWND owner, void* create_param);
+  // The covers go one at a time from the back, so that the list holds only
+  // live ones while each goes: destroying one can send messages to the
+  // others, whose handlers look them up.
   ~LockCovers();
   LockCovers(const LockCovers&) = delete;
   LockCovers& operator=(const LockCovers&) = delete;
@@ -29,20 +33,18 @@ class LockCovers {
   // Every cover shown always on top, without taking the keyboard.
   void show();
   void repaint();
-  // Detaches and destroys every cover.
-  void destroy();
 
-  const std::vector<HWND>& windows() const { return covers_; }
+  std::vector<HWND> windows() const;
   // Where the cover `hwnd` belongs; nothing for any other window.
   std::optional<PixelRect> place_of(HWND hwnd) const;
 
  private:
-  HWND create_cover(const PixelRect& r);
+  AttachedWindow create_cover(const PixelRect& r);
 
   HINSTANCE instance_;
   HWND owner_;
   void* create_param_;
-  std::vector<HWND> covers_;
+  std::vector<AttachedWindow> covers_;
   std::vector<PixelRect> places_;  // one for each cover
 };
 

@@ -51,7 +51,6 @@ bool foreign_window_above(HWND hwnd) {
 class LockWindow final : public LockScreen {
  public:
   LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events);
-  ~LockWindow() override;
 
   void show() override;
   void set_background(Color color) override;
@@ -83,12 +82,14 @@ class LockWindow final : public LockScreen {
   HINSTANCE instance_;
   HWND owner_;
   LockScreenEvents& events_;
-  HWND lock_ = nullptr;  // FRMlock
-  PictureControl picture_;
-  LockCovers covers_;
   Color background_ = kBlack;
   bool shown_ = false;
   bool check_posted_ = false;
+  // In the order they are made; they go in the opposite one: the hook, the
+  // covers, then FRMlock with PIClock, its child, while the rest is there.
+  PictureControl picture_;
+  AttachedWindow lock_;  // FRMlock
+  LockCovers covers_;
   // Another program's window taking the keyboard is told at once; one that
   // comes above without it is found by the logic's regular check.
   ForegroundHook foreground_hook_;
@@ -116,24 +117,13 @@ LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
   register_classes(instance_);
   const PixelRect r = primary_monitor();
   // Created hidden: showing is a separate step.
-  lock_ = CreateWindowExW(kLockExStyle, kLockClass, L"", kLockStyle, r.left, r.top,
-                          r.right - r.left, r.bottom - r.top, owner_, nullptr, instance_, this);
+  lock_.reset(CreateWindowExW(kLockExStyle, kLockClass, L"", kLockStyle, r.left, r.top,
+                              r.right - r.left, r.bottom - r.top, owner_, nullptr, instance_,
+                              this));
   if (!lock_) return;
-  picture_.create(instance_, lock_, events_);
+  picture_.create(instance_, lock_.get(), events_);
   picture_.fit();
   covers_.plan(shown_);
-}
-
-LockWindow::~LockWindow() {
-  foreground_hook_.stop();
-  // Detach first: destroying sends messages that must not reach a dying
-  // object.
-  covers_.destroy();
-  if (lock_) {
-    detach_window(lock_);
-    picture_.detach();
-    DestroyWindow(lock_);  // PIClock goes with it
-  }
 }
 
 void LockWindow::show() {
@@ -142,9 +132,9 @@ void LockWindow::show() {
   fit_to_primary();
   covers_.plan(shown_);
   covers_.show();
-  SetWindowPos(lock_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  ShowWindow(lock_, SW_SHOW);
-  SetForegroundWindow(lock_);
+  SetWindowPos(lock_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  ShowWindow(lock_.get(), SW_SHOW);
+  SetForegroundWindow(lock_.get());
   picture_.centre();  // the first showing at full size counts as a resize
   foreground_hook_.start();
 }
@@ -152,7 +142,7 @@ void LockWindow::show() {
 bool LockWindow::in_front() const {
   if (!lock_ || !shown_) return true;
   std::vector<HWND> windows = covers_.windows();
-  windows.push_back(lock_);
+  windows.push_back(lock_.get());
   for (HWND hwnd : windows) {
     RECT r{};
     GetWindowRect(hwnd, &r);
@@ -169,24 +159,24 @@ void LockWindow::raise() {
   if (!lock_ || !shown_) return;
   // The covers first, FRMlock last: it ends on top and takes the keyboard.
   std::vector<HWND> windows = covers_.windows();
-  windows.push_back(lock_);
+  windows.push_back(lock_.get());
   for (HWND hwnd : windows) {
     if (IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     const PixelRect r = *place_of(hwnd);
     SetWindowPos(hwnd, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_SHOWWINDOW | (hwnd == lock_ ? 0 : SWP_NOACTIVATE));
+                 SWP_SHOWWINDOW | (hwnd == lock_.get() ? 0 : SWP_NOACTIVATE));
   }
-  SetForegroundWindow(lock_);
+  SetForegroundWindow(lock_.get());
 }
 
 std::optional<PixelRect> LockWindow::place_of(HWND hwnd) const {
-  if (hwnd == lock_) return primary_monitor();
+  if (hwnd == lock_.get()) return primary_monitor();
   return covers_.place_of(hwnd);
 }
 
 void LockWindow::check_front_soon() {
   if (check_posted_ || !lock_) return;
-  check_posted_ = PostMessageW(lock_, kCheckFront, 0, 0) != FALSE;
+  check_posted_ = PostMessageW(lock_.get(), kCheckFront, 0, 0) != FALSE;
 }
 
 // While shown, FRMlock and the covers stay where they are, as they are:
@@ -207,7 +197,7 @@ void LockWindow::keep_place(HWND hwnd, WINDOWPOS& pos) const {
 
 void LockWindow::set_background(Color color) {
   background_ = color;
-  if (lock_) InvalidateRect(lock_, nullptr, TRUE);
+  if (lock_) InvalidateRect(lock_.get(), nullptr, TRUE);
   covers_.repaint();
 }
 
@@ -217,7 +207,7 @@ bool LockWindow::load_picture(const std::string& path) { return picture_.load(pa
 
 void LockWindow::fit_to_primary() {
   const PixelRect r = primary_monitor();
-  SetWindowPos(lock_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+  SetWindowPos(lock_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

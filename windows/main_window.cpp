@@ -28,7 +28,7 @@ constexpr COLORREF kBoxText = RGB(0, 0, 0);
 // ---- The window procedure ----
 
 LRESULT MainWindowImpl::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) hwnd_ = hwnd;
+  if (msg == WM_NCCREATE) hwnd_.reset(hwnd);
   switch (msg) {
     case WM_COMMAND:
       // Menu and accelerator commands (lParam 0) do not exist here.
@@ -134,7 +134,7 @@ LRESULT MainWindowImpl::on_ctlcolor_static(HDC dc, HWND from) {
     SetTextColor(dc, kTextOnSpider);
     return reinterpret_cast<LRESULT>(under_lblme_.get());
   }
-  return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+  return DefWindowProcW(hwnd_.get(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                         reinterpret_cast<LPARAM>(from));
 }
 
@@ -147,7 +147,7 @@ LRESULT MainWindowImpl::on_ctlcolor_edit(HDC dc, HWND from) {
     SetTextColor(dc, kBoxText);
     return reinterpret_cast<LRESULT>(white_.get());
   }
-  return DefWindowProcW(hwnd_, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+  return DefWindowProcW(hwnd_.get(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
                         reinterpret_cast<LPARAM>(from));
 }
 
@@ -178,7 +178,7 @@ void MainWindowImpl::apply_band() {
 
 double MainWindowImpl::width() const {
   RECT r;
-  GetWindowRect(hwnd_, &r);
+  GetWindowRect(hwnd_.get(), &r);
   const int w = r.right - r.left;
   // Report the size as it was set while the window still has it, so that a
   // width set in twips reads back the same.
@@ -187,14 +187,14 @@ double MainWindowImpl::width() const {
 
 double MainWindowImpl::height() const {
   RECT r;
-  GetWindowRect(hwnd_, &r);
+  GetWindowRect(hwnd_.get(), &r);
   const int ht = r.bottom - r.top;
   return ht == px_y(height_twips_) ? height_twips_ : pixels_to_twips(ht, dpi_y_);
 }
 
 void MainWindowImpl::set_width(double twips) {
   width_twips_ = twips;
-  SetWindowPos(hwnd_, nullptr, 0, 0, px_x(twips), px_y(height()),
+  SetWindowPos(hwnd_.get(), nullptr, 0, 0, px_x(twips), px_y(height()),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -213,21 +213,21 @@ void MainWindowImpl::set_height(double twips) {
         move_focus_from(options);
     }
   }
-  SetWindowPos(hwnd_, nullptr, 0, 0, px_x(old_width), px_y(twips),
+  SetWindowPos(hwnd_.get(), nullptr, 0, 0, px_x(old_width), px_y(twips),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!was_expanded) apply_band();
 }
 
 void MainWindowImpl::move(double left, double top) {
-  SetWindowPos(hwnd_, nullptr, px_x(left), px_y(top), 0, 0,
+  SetWindowPos(hwnd_.get(), nullptr, px_x(left), px_y(top), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Rect MainWindowImpl::title_bar() const {
   RECT outer;
-  GetWindowRect(hwnd_, &outer);
+  GetWindowRect(hwnd_.get(), &outer);
   POINT client{0, 0};
-  ClientToScreen(hwnd_, &client);  // the caption ends where the client area starts
+  ClientToScreen(hwnd_.get(), &client);  // the caption ends where the client area starts
   return {pixels_to_twips(outer.left, dpi_x_), pixels_to_twips(outer.top, dpi_y_),
           pixels_to_twips(outer.right, dpi_x_), pixels_to_twips(client.y, dpi_y_)};
 }
@@ -236,7 +236,7 @@ Rect MainWindowImpl::work_area() const {
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &info))
+  if (GetMonitorInfoW(MonitorFromWindow(hwnd_.get(), MONITOR_DEFAULTTONEAREST), &info))
     work = info.rcWork;
   return {pixels_to_twips(work.left, dpi_x_), pixels_to_twips(work.top, dpi_y_),
           pixels_to_twips(work.right, dpi_x_), pixels_to_twips(work.bottom, dpi_y_)};
@@ -246,33 +246,33 @@ void MainWindowImpl::show() {
   ensure_built();
   // In front of every window of the program: the lock screen is topmost
   // while locked, so then this window is too (set_always_on_top).
-  SetWindowPos(hwnd_, on_top_ ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
+  SetWindowPos(hwnd_.get(), on_top_ ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   // Under an open message box the box keeps the keyboard: it goes along above
   // the window, as owned windows do.
-  HWND active = waiting_on_box() ? GetLastActivePopup(hwnd_) : hwnd_;
+  HWND active = waiting_on_box() ? GetLastActivePopup(hwnd_.get()) : hwnd_.get();
   SetForegroundWindow(active);
   SetActiveWindow(active);
 }
 
-bool MainWindowImpl::waiting_on_box() const { return !IsWindowEnabled(hwnd_); }
+bool MainWindowImpl::waiting_on_box() const { return !IsWindowEnabled(hwnd_.get()); }
 
-void MainWindowImpl::hide() { ShowWindow(hwnd_, SW_HIDE); }
+void MainWindowImpl::hide() { ShowWindow(hwnd_.get(), SW_HIDE); }
 
-bool MainWindowImpl::visible() const { return IsWindowVisible(hwnd_) != FALSE; }
+bool MainWindowImpl::visible() const { return IsWindowVisible(hwnd_.get()) != FALSE; }
 
 void MainWindowImpl::set_always_on_top(bool on) {
   on_top_ = on;
   constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-  SetWindowPos(hwnd_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
-  if (on || !(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
+  SetWindowPos(hwnd_.get(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+  if (on || !(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
   // Wine keeps an owned window just above its owner, and with our hidden
   // owner right below us that puts the window back among the topmost ones:
   // the call succeeds and nothing changes. Let go of the owner for the one
   // call. (Windows clears the flag the first time, so it never gets here.)
-  SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, 0);
-  SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
-  SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
+  SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, 0);
+  SetWindowPos(hwnd_.get(), HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+  SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_.get()));
 }
 
 void MainWindowImpl::focus(Control c) { set_focus_to(h(c)); }

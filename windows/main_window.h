@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "logic/ui.h"
-#include "win32/gdi_object.h"
+#include "win32/handle.h"
 #include "windows/main_layout.h"
 
 namespace holdrim::win {
@@ -24,13 +24,12 @@ class MainWindowImpl final : public MainWindow {
   // Creates the owner and FRMmain, hidden, at the collapsed size; its
   // controls come when first needed (ensure_built).
   explicit MainWindowImpl(HINSTANCE instance);
-  ~MainWindowImpl() override;
   MainWindowImpl(const MainWindowImpl&) = delete;
   MainWindowImpl& operator=(const MainWindowImpl&) = delete;
 
-  HWND hwnd() const { return hwnd_; }
+  HWND hwnd() const { return hwnd_.get(); }
   // The hidden owner of the program's windows.
-  HWND owner() const { return owner_; }
+  HWND owner() const { return owner_.get(); }
 
   void set_events(MainWindowEvents* events) { events_ = events; }
   // WM_ENDSESSION.
@@ -123,8 +122,6 @@ class MainWindowImpl final : public MainWindow {
   void restore_focus();
 
   HINSTANCE instance_;
-  HWND owner_ = nullptr;
-  HWND hwnd_ = nullptr;
   std::array<HWND, kControlCount> controls_{};
   std::array<bool, kControlCount> visible_{};  // as the logic set it
   std::array<HWND, kLines.size()> lines_{};
@@ -134,9 +131,9 @@ class MainWindowImpl final : public MainWindow {
   Font title_font_;
   Bitmap spider_;      // IMGspider at its box size
   Brush under_lblme_;  // the part of IMGspider that lies under LBLme
-  HICON logo_ = nullptr;
-  HICON icon_big_ = nullptr;
-  HICON icon_small_ = nullptr;
+  Icon logo_;
+  Icon icon_big_;
+  Icon icon_small_;
   Brush white_;
   bool built_ = false;
   bool expanded_ = false;
@@ -149,6 +146,11 @@ class MainWindowImpl final : public MainWindow {
   MainWindowEvents* events_ = nullptr;
   SystemEvents* session_events_ = nullptr;
   std::function<void(UINT_PTR)> timer_handler_;
+  // Last, so that they go first: FRMmain, then its owner, while everything
+  // the window procedure uses, and the fonts, brushes, bitmaps and icons the
+  // windows show, are still there.
+  Window owner_;
+  Window hwnd_;  // FRMmain, from WM_NCCREATE on
 };
 
 }  // namespace holdrim::win

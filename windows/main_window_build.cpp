@@ -75,9 +75,9 @@ std::vector<const Row*> rows_without_tab(bool frames) {
   return overlays;
 }
 
-HICON load_icon(HINSTANCE instance, int id, int width, int height) {
-  return static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, 0));
+Icon load_icon(HINSTANCE instance, int id, int width, int height) {
+  return Icon(
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, 0)));
 }
 
 }  // namespace
@@ -86,13 +86,13 @@ MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
   measure_dpi();
   register_classes();
 
-  owner_ = CreateWindowExW(0, kOwnerClass, L"Holdrim2", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                           instance_, nullptr);
+  owner_.reset(CreateWindowExW(0, kOwnerClass, L"Holdrim2", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               instance_, nullptr));
   // No system menu and no minimise or maximise box: the frame offers no way
   // to close the window.
   CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, kMainCaption,
                   WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, px_x(kWindowWidth),
-                  px_y(kCollapsedHeight), owner_, nullptr, instance_, this);
+                  px_y(kCollapsedHeight), owner_.get(), nullptr, instance_, this);
 }
 
 // The window's contents come when first needed: the first showing, or the
@@ -119,15 +119,6 @@ HWND MainWindowImpl::h(Control c) const {
   // reads and behaves the same whenever it was made.
   const_cast<MainWindowImpl*>(this)->ensure_built();
   return controls_[static_cast<int>(c)];
-}
-
-MainWindowImpl::~MainWindowImpl() {
-  if (hwnd_) DestroyWindow(hwnd_);
-  if (owner_) DestroyWindow(owner_);
-  // The fonts, brushes and bitmaps go with their members, after the windows
-  // that use them.
-  for (HICON i : {logo_, icon_big_, icon_small_})
-    if (i) DestroyIcon(i);
 }
 
 void MainWindowImpl::register_classes() {
@@ -184,9 +175,10 @@ void MainWindowImpl::load_icons() {
       load_icon(instance_, IDI_HOLDRIM2, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
   icon_small_ = load_icon(instance_, IDI_HOLDRIM2, GetSystemMetrics(SM_CXSMICON),
                           GetSystemMetrics(SM_CYSMICON));
-  if (icon_big_) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_big_));
+  if (icon_big_)
+    SendMessageW(hwnd_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_big_.get()));
   if (icon_small_)
-    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_small_));
+    SendMessageW(hwnd_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_small_.get()));
 }
 
 void MainWindowImpl::create_controls() {
@@ -260,8 +252,9 @@ HWND MainWindowImpl::create_control(const Row& row) {
   }
   const RECT r = rect_of(row.frame, row.left, row.top, row.left + row.width, row.top + row.height);
   HWND hwnd = CreateWindowExW(
-      ex_style, cls, row.caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top, hwnd_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(row.control))), instance_, nullptr);
+      ex_style, cls, row.caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+      hwnd_.get(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(row.control))),
+      instance_, nullptr);
   SendMessageW(hwnd, WM_SETFONT,
                reinterpret_cast<WPARAM>(has(row, kTitleFont) ? title_font_.get() : font_.get()),
                FALSE);
@@ -302,7 +295,7 @@ HWND MainWindowImpl::create_line(const LineRow& line) {
   r.bottom = r.top + 1;  // one pixel thick at every DPI
   if (r.right <= r.left) r.right = r.left + 1;
   HWND hwnd = CreateWindowExW(0, kLineClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_DISABLED, r.left,
-                              r.top, r.right - r.left, 1, hwnd_, nullptr, instance_, nullptr);
+                              r.top, r.right - r.left, 1, hwnd_.get(), nullptr, instance_, nullptr);
   set_line_color(hwnd, to_colorref(line.color));
   return hwnd;
 }
@@ -347,7 +340,7 @@ void MainWindowImpl::load_pictures() {
   HWND logo = h(Control::IMGLogo);
   GetClientRect(logo, &box);
   logo_ = load_icon(instance_, IDI_LOGO, box.right, box.bottom);
-  set_image_icon(logo, logo_);
+  set_image_icon(logo, logo_.get());
 }
 
 }  // namespace holdrim::win

@@ -25,7 +25,7 @@ namespace holdrim::win {
 bool MainWindowImpl::pre_translate(MSG& msg) {
   // Only the main window's own keys: the lock screen, message boxes and the
   // choosers see theirs untouched, also while this window is hidden.
-  if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+  if (!hwnd_ || (msg.hwnd != hwnd_.get() && !IsChild(hwnd_.get(), msg.hwnd))) return false;
   if (repeats_a_key_pressed_elsewhere(msg)) return true;
   // Enter and Escape are taken before the dialog manager sees them: it would
   // turn them into IDOK and IDCANCEL, for a default and a cancel button this
@@ -34,7 +34,7 @@ bool MainWindowImpl::pre_translate(MSG& msg) {
     on_enter_or_escape(msg);
     return true;
   }
-  return IsDialogMessageW(hwnd_, &msg) != FALSE;
+  return IsDialogMessageW(hwnd_.get(), &msg) != FALSE;
 }
 
 // A key held down since it was pressed in another window does not repeat
@@ -64,7 +64,7 @@ bool MainWindowImpl::repeats_a_key_pressed_elsewhere(const MSG& msg) {
 void MainWindowImpl::on_enter_or_escape(MSG& msg) {
   HWND focus = GetFocus();
   const std::optional<Control> c = control_from_id(focus ? GetDlgCtrlID(focus) : 0);
-  if (!c || GetParent(focus) != hwnd_) return;
+  if (!c || GetParent(focus) != hwnd_.get()) return;
   if (*c == Control::CHKmessage) {
     DispatchMessageW(&msg);
   } else if (msg.wParam == VK_RETURN && row_of(*c).kind == Kind::Button) {
@@ -79,7 +79,7 @@ void MainWindowImpl::on_enter_or_escape(MSG& msg) {
 // making a default button of the control it focuses.
 void MainWindowImpl::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
   HWND target = lp ? reinterpret_cast<HWND>(wp)
-                   : GetNextDlgTabItem(hwnd_, current_focus(), wp != 0 ? TRUE : FALSE);
+                   : GetNextDlgTabItem(hwnd_.get(), current_focus(), wp != 0 ? TRUE : FALSE);
   // The arrow keys step through the group in window order, statics included
   // (Wine's dialog manager does not skip them). A naming label lies just
   // before its control, so stepping onto it means stepping onto the control,
@@ -113,41 +113,41 @@ void MainWindowImpl::keep_options_tab_stops() {
 
 HWND MainWindowImpl::current_focus() const {
   HWND f = GetFocus();
-  if (f && (f == hwnd_ || IsChild(hwnd_, f))) return f;
+  if (f && (f == hwnd_.get() || IsChild(hwnd_.get(), f))) return f;
   return saved_focus_;
 }
 
 void MainWindowImpl::set_focus_to(HWND target) {
-  if (GetActiveWindow() == hwnd_ && IsWindowVisible(hwnd_)) {
+  if (GetActiveWindow() == hwnd_.get() && IsWindowVisible(hwnd_.get())) {
     SetFocus(target);
-  } else if (target != hwnd_) {
+  } else if (target != hwnd_.get()) {
     saved_focus_ = target;
   }
 }
 
 void MainWindowImpl::move_focus_from(HWND leaving) {
-  HWND next = GetNextDlgTabItem(hwnd_, leaving, FALSE);
-  set_focus_to(next && next != leaving ? next : hwnd_);
+  HWND next = GetNextDlgTabItem(hwnd_.get(), leaving, FALSE);
+  set_focus_to(next && next != leaving ? next : hwnd_.get());
 }
 
 void MainWindowImpl::on_activate(WPARAM wp) {
   if (LOWORD(wp) == WA_INACTIVE) {
     HWND f = GetFocus();
-    if (f && IsChild(hwnd_, f)) saved_focus_ = f;
+    if (f && IsChild(hwnd_.get(), f)) saved_focus_ = f;
   } else {
     restore_focus();
     // With no control to take it, the window keeps the focus itself, so that
     // the keyboard still reaches the access keys.
     HWND f = GetFocus();
-    if (f != hwnd_ && !IsChild(hwnd_, f)) SetFocus(hwnd_);
+    if (f != hwnd_.get() && !IsChild(hwnd_.get(), f)) SetFocus(hwnd_.get());
   }
 }
 
 void MainWindowImpl::restore_focus() {
   HWND target = saved_focus_;
   if (!target || !IsWindowVisible(target) || !IsWindowEnabled(target))
-    target = GetNextDlgTabItem(hwnd_, target, FALSE);
-  if (target && target != hwnd_) SetFocus(target);
+    target = GetNextDlgTabItem(hwnd_.get(), target, FALSE);
+  if (target && target != hwnd_.get()) SetFocus(target);
 }
 
 }  // namespace holdrim::win

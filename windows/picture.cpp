@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "logic/picture_check.h"
+#include "win32/dc.h"
 #include "win32/dib.h"
+#include "win32/handle.h"
 #include "win32/system_dll.h"
 
 namespace holdrim::win {
@@ -47,28 +49,14 @@ class FileBytes {
   std::size_t size_ = 0;
 };
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
 // The whole file, read through one open: only a plain disk file (a directory,
 // a device or a pipe could not be a picture, and reading a pipe could wait for
 // ever) of at most kMaxPictureFileBytes. False when it could not all be read,
 // as when it shrank while being read.
 bool read_file(const std::wstring& path, FileBytes& bytes) {
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
       static_cast<std::uint64_t>(size.QuadPart) > kMaxPictureFileBytes ||
@@ -203,47 +191,18 @@ Picture Picture::load(const std::wstring& path) {
   std::uint32_t* bits = nullptr;
   const int width = static_cast<int>(checked->width);
   const int height = static_cast<int>(checked->height);
-  HBITMAP bitmap = top_down_dib(width, height, &bits);
+  Bitmap bitmap = top_down_dib(width, height, &bits);
   if (!bitmap) return {};
   const bool decoded = checked->stride != 0
                            ? decode_bitmap_bands(factory.Get(), bytes, *checked, bits)
                            : decode(factory.Get(), checked->format, bytes.data(),
                                     checked->decoder_bytes, checked->width, checked->height, bits);
-  if (!decoded) {
-    DeleteObject(bitmap);
-    return {};
-  }
-  return Picture(bitmap, bits, width, height);
-}
-
-Picture::~Picture() { reset(); }
-
-Picture::Picture(Picture&& other) noexcept
-    : bitmap_(std::exchange(other.bitmap_, nullptr)),
-      bits_(std::exchange(other.bits_, nullptr)),
-      width_(std::exchange(other.width_, 0)),
-      height_(std::exchange(other.height_, 0)) {}
-
-Picture& Picture::operator=(Picture&& other) noexcept {
-  if (this != &other) {
-    reset();
-    bitmap_ = std::exchange(other.bitmap_, nullptr);
-    bits_ = std::exchange(other.bits_, nullptr);
-    width_ = std::exchange(other.width_, 0);
-    height_ = std::exchange(other.height_, 0);
-  }
-  return *this;
-}
-
-void Picture::reset() {
-  if (bitmap_) DeleteObject(bitmap_);
-  bitmap_ = nullptr;
-  bits_ = nullptr;
-  width_ = height_ = 0;
+  if (!decoded) return {};
+  return Picture(std::move(bitmap), bits, width, height);
 }
 
 std::uint32_t Picture::pixel(int x, int y) const {
-  if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (!bitmap_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return bits_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
@@ -257,17 +216,16 @@ void Picture::draw(HDC dc, int x, int y) const {
   RECT part{};
   if (!IntersectRect(&part, &clip, &whole)) return;
 
-  HDC memory = CreateCompatibleDC(dc);
+  MemoryDc memory(dc);
   if (!memory) return;
-  HGDIOBJ old = SelectObject(memory, bitmap_);
+  SelectedObject selected(memory.get(), bitmap_.get());
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   const int w = part.right - part.left;
   const int h = part.bottom - part.top;
   // GDI's own blend, which msimg32's AlphaBlend only passes on to: one DLL
   // fewer at start.
-  GdiAlphaBlend(dc, part.left, part.top, w, h, memory, part.left - x, part.top - y, w, h, blend);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  GdiAlphaBlend(dc, part.left, part.top, w, h, memory.get(), part.left - x, part.top - y, w, h,
+                blend);
 }
 
 }  // namespace holdrim::win

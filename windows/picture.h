@@ -6,20 +6,19 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "win32/handle.h"
 
 namespace holdrim::win {
 
 // The decoded pixels live in a 32-bit top-down DIB section with premultiplied
 // alpha, drawn 1:1 (one picture pixel per screen pixel). The size limits and
-// the memory budget are those of logic/picture_check.h.
+// the memory budget are those of logic/picture_check.h. Movable; a picture
+// moved from is empty.
 class Picture {
  public:
   Picture() = default;
-  ~Picture();
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  Picture(Picture&& other) noexcept;
-  Picture& operator=(Picture&& other) noexcept;
 
   // An empty picture when the file is missing, unreadable, not a picture of
   // a known kind, damaged or over the budget. The file is read once; what is
@@ -27,9 +26,9 @@ class Picture {
   // the checks. Never throws.
   static Picture load(const std::wstring& path);
 
-  bool empty() const { return bitmap_ == nullptr; }
-  int width() const { return width_; }
-  int height() const { return height_; }
+  bool empty() const { return !bitmap_; }
+  int width() const { return bitmap_ ? width_ : 0; }
+  int height() const { return bitmap_ ? height_ : 0; }
   // 0xAARRGGBB, premultiplied; 0 outside the picture.
   std::uint32_t pixel(int x, int y) const;
 
@@ -37,11 +36,10 @@ class Picture {
   void draw(HDC dc, int x, int y) const;
 
  private:
-  Picture(HBITMAP bitmap, std::uint32_t* bits, int width, int height)
-      : bitmap_(bitmap), bits_(bits), width_(width), height_(height) {}
-  void reset();
+  Picture(Bitmap bitmap, std::uint32_t* bits, int width, int height)
+      : bitmap_(std::move(bitmap)), bits_(bits), width_(width), height_(height) {}
 
-  HBITMAP bitmap_ = nullptr;
+  Bitmap bitmap_;  // holds the pixels that bits_ points to
   std::uint32_t* bits_ = nullptr;
   int width_ = 0;
   int height_ = 0;

@@ -35,10 +35,6 @@ void PictureControl::create(HINSTANCE instance, HWND lock, LockScreenEvents& eve
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPicLockId)), instance, this);
 }
 
-void PictureControl::detach() {
-  if (hwnd_) detach_window(hwnd_);
-}
-
 void PictureControl::set_background(Color color) {
   background_ = color;
   if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);

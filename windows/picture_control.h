@@ -20,8 +20,6 @@ class PictureControl {
   // Makes PIClock, a child of `lock` at its empty size; its clicks go to
   // `events`. Nothing when the window cannot be made.
   void create(HINSTANCE instance, HWND lock, LockScreenEvents& events);
-  // Stops PIClock's messages reaching this object, which is about to go.
-  void detach();
 
   void set_background(Color color);
   // False, and the picture shown stays, when the file cannot be shown.
@@ -39,7 +37,7 @@ class PictureControl {
   void on_paint(HWND hwnd);
 
   HWND lock_ = nullptr;  // FRMlock
-  HWND hwnd_ = nullptr;  // PIClock
+  HWND hwnd_ = nullptr;  // PIClock, FRMlock's child, which goes with it
   LockScreenEvents* events_ = nullptr;
   Color background_ = kBlack;
   Picture image_;

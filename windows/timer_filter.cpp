@@ -2,13 +2,8 @@
 
 namespace holdrim::win {
 
-TimerFilter::TimerFilter() {
-  hook_ = SetWindowsHookExW(WH_GETMESSAGE, on_get_message, nullptr, GetCurrentThreadId());
-}
-
-TimerFilter::~TimerFilter() {
-  if (hook_) UnhookWindowsHookEx(hook_);
-}
+TimerFilter::TimerFilter()
+    : hook_(SetWindowsHookExW(WH_GETMESSAGE, on_get_message, nullptr, GetCurrentThreadId())) {}
 
 LRESULT CALLBACK TimerFilter::on_get_message(int code, WPARAM wp, LPARAM lp) {
   if (code == HC_ACTION) {

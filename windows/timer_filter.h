@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "win32/handle.h"
+
 namespace holdrim::win {
 
 // A WM_TIMER whose lParam is not 0 names a timer procedure, which dispatching
@@ -15,15 +17,12 @@ namespace holdrim::win {
 class TimerFilter {
  public:
   TimerFilter();
-  ~TimerFilter();
-  TimerFilter(const TimerFilter&) = delete;
-  TimerFilter& operator=(const TimerFilter&) = delete;
 
   static bool forged(const MSG& msg) { return msg.message == WM_TIMER && msg.lParam != 0; }
 
  private:
   static LRESULT CALLBACK on_get_message(int code, WPARAM wp, LPARAM lp);
-  HHOOK hook_ = nullptr;
+  WindowsHook hook_;
 };
 
 }  // namespace holdrim::win

@@ -12,6 +12,7 @@
 #include "describe.h"
 #include "targets.h"
 #include "win32/dc.h"
+#include "win32/handle.h"
 #include "win32/utf.h"
 #include "win32/window_lists.h"
 #include "windows/window_ids.h"
@@ -20,6 +21,7 @@ namespace hr2drive {
 
 namespace {
 
+using holdrim::win::KernelHandle;
 using holdrim::win::top_level_windows;
 
 // Polls until pred() holds or the timeout passes.
@@ -356,16 +358,16 @@ void cmd_endsession(const Args& args, Json&) {
 
 void cmd_fault(const Args&, Json&) {
   const DWORD pid = pid_of(resolve("main"));
-  HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
-                                   PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
-                               FALSE, pid);
+  const KernelHandle process(OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                             PROCESS_VM_OPERATION | PROCESS_VM_WRITE |
+                                             PROCESS_VM_READ,
+                                         FALSE, pid));
   if (!process) fail("cannot open the program's process");
   // Address 0x10 lies in the first page, which is never mapped.
   auto bad = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(0x10));
-  HANDLE thread = CreateRemoteThread(process, nullptr, 0, bad, nullptr, 0, nullptr);
-  CloseHandle(process);
+  const KernelHandle thread(
+      CreateRemoteThread(process.get(), nullptr, 0, bad, nullptr, 0, nullptr));
   if (!thread) fail("CreateRemoteThread failed");
-  CloseHandle(thread);
 }
 
 using Command = void (*)(const Args& args, Json& j);

@@ -6,6 +6,7 @@
 #include "args.h"
 #include "msgbox_icon.h"
 #include "targets.h"
+#include "win32/handle.h"
 
 namespace hr2drive {
 
@@ -178,9 +179,10 @@ BOOL CALLBACK put_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 }
 
 void put_icon_group(Json& j, const std::wstring& path, int group_id) {
-  HMODULE file = LoadLibraryExW(path.c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  if (!file) fail("cannot open the program file");
+  const holdrim::win::Module module(LoadLibraryExW(
+      path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  if (!module) fail("cannot open the program file");
+  HMODULE file = module.get();
   auto data = [&](LPCWSTR type, int id, DWORD& size) -> const BYTE* {
     HRSRC found = FindResourceW(file, MAKEINTRESOURCEW(id), type);
     if (!found) return nullptr;
@@ -190,10 +192,7 @@ void put_icon_group(Json& j, const std::wstring& path, int group_id) {
   };
   DWORD size = 0;
   const BYTE* group = data(RT_GROUP_ICON, group_id, size);
-  if (!group || size < sizeof(GroupIconHeader)) {
-    FreeLibrary(file);
-    fail("no icon group " + std::to_string(group_id));
-  }
+  if (!group || size < sizeof(GroupIconHeader)) fail("no icon group " + std::to_string(group_id));
   const auto* header = reinterpret_cast<const GroupIconHeader*>(group);
   const auto* entries = reinterpret_cast<const GroupIconEntry*>(group + sizeof *header);
   const size_t count =
@@ -215,7 +214,6 @@ void put_icon_group(Json& j, const std::wstring& path, int group_id) {
         .end_object();
   }
   j.end_array();
-  FreeLibrary(file);
 }
 
 }  // namespace hr2drive

@@ -7,9 +7,12 @@
 
 #include "json.h"
 #include "targets.h"
+#include "win32/handle.h"
 #include "win32/window_class.h"
 
 namespace hr2drive {
+
+using holdrim::win::Window;
 
 namespace {
 
@@ -30,14 +33,14 @@ int announce_and_serve(HWND hwnd) {
 
 // The listener: a plain top-level window that writes every WM_QUERYENDSESSION
 // and WM_ENDSESSION it receives, with its parameters, to a log file.
-HANDLE g_log = INVALID_HANDLE_VALUE;
+holdrim::win::FileHandle g_log;
 bool g_refuse = false;
 
 void log_line(const std::string& text) {
   std::string line = text + "\n";
   DWORD written;
-  WriteFile(g_log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  FlushFileBuffers(g_log);
+  WriteFile(g_log.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  FlushFileBuffers(g_log.get());
 }
 
 LRESULT CALLBACK listener_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -61,9 +64,9 @@ LRESULT CALLBACK listener_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
 }
 
 bool open_log(const std::wstring& path) {
-  g_log = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (g_log != INVALID_HANDLE_VALUE) return true;
+  g_log.reset(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (g_log) return true;
   std::fputs("{\"ok\":false,\"error\":\"cannot open the log file\"}\n", stdout);
   return false;
 }
@@ -76,10 +79,11 @@ int listen(const std::wstring& path, bool refuse) {
   constexpr wchar_t kListenerClass[] = L"Hr2Drive.Listener";
   HINSTANCE instance = GetModuleHandleW(nullptr);
   holdrim::win::register_window_class(instance, {.name = kListenerClass, .proc = listener_proc});
-  HWND hwnd = CreateWindowExW(0, kListenerClass, L"hr2drive listener", WS_OVERLAPPEDWINDOW, 0, 0,
-                              200, 100, nullptr, nullptr, instance, nullptr);
+  const Window listener(CreateWindowExW(0, kListenerClass, L"hr2drive listener",
+                                        WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                        instance, nullptr));
   log_line("ready");
-  return announce_and_serve(hwnd);
+  return announce_and_serve(listener.get());
 }
 
 namespace {
@@ -103,7 +107,8 @@ LRESULT CALLBACK keylog_proc(int code, WPARAM wparam, LPARAM lparam) {
 
 int keylog(const std::wstring& path) {
   if (!open_log(path)) return 1;
-  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keylog_proc, GetModuleHandleW(nullptr), 0);
+  const holdrim::win::WindowsHook hook(
+      SetWindowsHookExW(WH_KEYBOARD_LL, keylog_proc, GetModuleHandleW(nullptr), 0));
   if (!hook) {
     std::fputs("{\"ok\":false,\"error\":\"no keyboard hook\"}\n", stdout);
     return 1;
@@ -112,7 +117,6 @@ int keylog(const std::wstring& path) {
   std::fflush(stdout);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-  UnhookWindowsHookEx(hook);
   return 0;
 }
 
@@ -135,11 +139,12 @@ int intruder(const Args& args) {
   wc.lpszClassName = L"Hr2Drive.Intruder";
   RegisterClassW(&wc);
   const bool activate = arg(args, 5) == "activate";
-  HWND hwnd =
+  const Window window(
       CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"hr2drive intruder", WS_POPUP,
                       static_cast<int>(number_arg(args, 1)), static_cast<int>(number_arg(args, 2)),
                       static_cast<int>(number_arg(args, 3)), static_cast<int>(number_arg(args, 4)),
-                      nullptr, nullptr, wc.hInstance, nullptr);
+                      nullptr, nullptr, wc.hInstance, nullptr));
+  HWND hwnd = window.get();
   ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
   if (activate) SetForegroundWindow(hwnd);
   UpdateWindow(hwnd);

@@ -13,36 +13,29 @@ namespace {
 // A 32-bit top-down DIB section with its own memory DC.
 class Canvas {
  public:
-  Canvas(int width, int height) : width_(width), height_(height) {
-    dc_ = CreateCompatibleDC(nullptr);
-    std::uint32_t* bits = nullptr;
-    bitmap_ = holdrim::win::top_down_dib(width, height, &bits);
-    bits_ = reinterpret_cast<DWORD*>(bits);
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
+  Canvas(int width, int height)
+      : width_(width),
+        height_(height),
+        bitmap_(holdrim::win::top_down_dib(width, height, &bits_)),
+        selected_(dc_.get(), bitmap_.get()) {}
 
-  HDC dc() const { return dc_; }
+  HDC dc() const { return dc_.get(); }
   int width() const { return width_; }
   int height() const { return height_; }
   DWORD pixel(int x, int y) const {
     GdiFlush();
     return bits_[y * width_ + x] & 0x00FFFFFF;
   }
-  void fill(COLORREF color) { holdrim::win::fill(dc_, RECT{0, 0, width_, height_}, color); }
+  void fill(COLORREF color) { holdrim::win::fill(dc_.get(), RECT{0, 0, width_, height_}, color); }
 
  private:
   int width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  DWORD* bits_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+  // In this order: the bitmap is selected out before it is deleted, and the
+  // DC goes last.
+  holdrim::win::MemoryDc dc_{nullptr};
+  holdrim::win::Bitmap bitmap_;
+  holdrim::win::SelectedObject selected_;
 };
 
 bool close_enough(DWORD a, DWORD b) {

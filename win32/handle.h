@@ -1,0 +1,148 @@
+// UniqueHandle<Traits>: the one owner of a handle of the system's, which
+// releases it, the way its kind is released, when the owner goes. Movable,
+// not copyable.
+//
+// A traits class says what the handle is, which value holds none and how one
+// is released:
+//
+//   struct IconTraits {
+//     using Type = HICON;
+//     static Type none() { return nullptr; }
+//     static void release(Type icon) { DestroyIcon(icon); }
+//   };
+//   using Icon = UniqueHandle<IconTraits>;
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace holdrim::win {
+
+template <class Traits>
+class UniqueHandle {
+ public:
+  using Type = typename Traits::Type;
+
+  UniqueHandle() = default;
+  explicit UniqueHandle(Type handle) : handle_(handle) {}
+  ~UniqueHandle() { reset(); }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+
+  Type get() const { return handle_; }
+  explicit operator bool() const { return handle_ != Traits::none(); }
+
+  // Hands the handle over: the caller releases it.
+  Type release() { return std::exchange(handle_, Traits::none()); }
+  // Releases the handle held, if any, and holds `handle` instead. The old
+  // one is still held while it is released: destroying a window sends it
+  // messages, whose handlers may still compare against it.
+  void reset(Type handle = Traits::none()) {
+    if (handle_ != Traits::none() && handle_ != handle) Traits::release(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  Type handle_ = Traits::none();
+};
+
+// Kernel objects that hold none as nullptr: threads, processes, tokens.
+struct KernelHandleTraits {
+  using Type = HANDLE;
+  static Type none() { return nullptr; }
+  static void release(Type handle) { CloseHandle(handle); }
+};
+using KernelHandle = UniqueHandle<KernelHandleTraits>;
+
+// Kernel objects that hold none as INVALID_HANDLE_VALUE, as CreateFileW and
+// CreateToolhelp32Snapshot answer a failure.
+struct FileHandleTraits {
+  using Type = HANDLE;
+  static Type none() { return INVALID_HANDLE_VALUE; }
+  static void release(Type handle) { CloseHandle(handle); }
+};
+using FileHandle = UniqueHandle<FileHandleTraits>;
+
+// A top-level window, destroyed with the windows it owns and its children;
+// those are not owned again.
+struct WindowTraits {
+  using Type = HWND;
+  static Type none() { return nullptr; }
+  static void release(Type hwnd) { DestroyWindow(hwnd); }
+};
+using Window = UniqueHandle<WindowTraits>;
+
+struct IconTraits {
+  using Type = HICON;
+  static Type none() { return nullptr; }
+  static void release(Type icon) { DestroyIcon(icon); }
+};
+using Icon = UniqueHandle<IconTraits>;
+
+// SetWindowsHookExW.
+struct WindowsHookTraits {
+  using Type = HHOOK;
+  static Type none() { return nullptr; }
+  static void release(Type hook) { UnhookWindowsHookEx(hook); }
+};
+using WindowsHook = UniqueHandle<WindowsHookTraits>;
+
+// SetWinEventHook.
+struct WinEventHookTraits {
+  using Type = HWINEVENTHOOK;
+  static Type none() { return nullptr; }
+  static void release(Type hook) { UnhookWinEvent(hook); }
+};
+using WinEventHook = UniqueHandle<WinEventHookTraits>;
+
+struct DesktopTraits {
+  using Type = HDESK;
+  static Type none() { return nullptr; }
+  static void release(Type desktop) { CloseDesktop(desktop); }
+};
+using Desktop = UniqueHandle<DesktopTraits>;
+
+// FindFirstFileW.
+struct FileSearchTraits {
+  using Type = HANDLE;
+  static Type none() { return INVALID_HANDLE_VALUE; }
+  static void release(Type search) { FindClose(search); }
+};
+using FileSearch = UniqueHandle<FileSearchTraits>;
+
+// A DLL loaded by the caller (LoadLibraryExW).
+struct ModuleTraits {
+  using Type = HMODULE;
+  static Type none() { return nullptr; }
+  static void release(Type module) { FreeLibrary(module); }
+};
+using Module = UniqueHandle<ModuleTraits>;
+
+// A GDI object: a brush, a font, a bitmap. One selected into a DC cannot be
+// deleted: it must be selected out first (SelectedObject).
+template <class T>
+struct GdiObjectTraits {
+  using Type = T;
+  static Type none() { return nullptr; }
+  static void release(Type object) { DeleteObject(object); }
+};
+using Brush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
+using Font = UniqueHandle<GdiObjectTraits<HFONT>>;
+using Bitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
+
+// A DC the program made (CreateCompatibleDC), deleted with DeleteDC; a
+// window's DC, which is given back instead, is WindowDc's (win32/dc.h).
+struct CreatedDcTraits {
+  using Type = HDC;
+  static Type none() { return nullptr; }
+  static void release(Type dc) { DeleteDC(dc); }
+};
+using CreatedDc = UniqueHandle<CreatedDcTraits>;
+
+}  // namespace holdrim::win
