@@ -85,8 +85,8 @@ class LockWindow final : public LockScreen {
   Color background_ = kBlack;
   bool shown_ = false;
   bool check_posted_ = false;
-  // In the order they are made; they go in the opposite one: the hook, the
-  // covers, then FRMlock with PIClock, its child, while the rest is there.
+  // These go in the opposite order to this one: the hook, the covers, then
+  // FRMlock with PIClock, its child, while the rest of the object is there.
   PictureControl picture_;
   AttachedWindow lock_;  // FRMlock
   LockCovers covers_;
