@@ -44,7 +44,7 @@ class UniqueHandle {
   // one is still held while it is released: destroying a window sends it
   // messages, whose handlers may still compare against it.
   void reset(Type handle = Traits::none()) {
-    if (handle_ != Traits::none() && handle_ != handle) Traits::release(handle_);
+    if (handle_ != Traits::none()) Traits::release(handle_);
     handle_ = handle;
   }
 

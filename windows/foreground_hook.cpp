@@ -16,7 +16,7 @@ void ForegroundHook::start() {
 }
 
 void CALLBACK ForegroundHook::on_event(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
-  if (watching_) watching_->on_change_();
+  if (watching_) watching_->on_change_(watching_->context_);
 }
 
 }  // namespace holdrim::win

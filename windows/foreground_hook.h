@@ -4,9 +4,6 @@
 
 #include <windows.h>
 
-#include <functional>
-#include <utility>
-
 #include "win32/handle.h"
 
 namespace holdrim::win {
@@ -15,7 +12,9 @@ namespace holdrim::win {
 // time is told: the one started last.
 class ForegroundHook {
  public:
-  explicit ForegroundHook(std::function<void()> on_change) : on_change_(std::move(on_change)) {}
+  // on_change(context) is called for each change.
+  ForegroundHook(void (*on_change)(void* context), void* context)
+      : on_change_(on_change), context_(context) {}
   ~ForegroundHook();
   ForegroundHook(const ForegroundHook&) = delete;
   ForegroundHook& operator=(const ForegroundHook&) = delete;
@@ -27,7 +26,8 @@ class ForegroundHook {
   static void CALLBACK on_event(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child,
                                 DWORD thread, DWORD time);
 
-  std::function<void()> on_change_;
+  void (*on_change_)(void* context);
+  void* context_;
   WinEventHook hook_;
   static ForegroundHook* watching_;
 };

@@ -113,7 +113,8 @@ LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
       owner_(owner),
       events_(events),
       covers_(instance, owner, this),
-      foreground_hook_([this] { check_front_soon(); }) {
+      foreground_hook_([](void* self) { static_cast<LockWindow*>(self)->check_front_soon(); },
+                       this) {
   register_classes(instance_);
   const PixelRect r = primary_monitor();
   // Created hidden: showing is a separate step.

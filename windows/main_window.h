@@ -24,6 +24,8 @@ class MainWindowImpl final : public MainWindow {
   // Creates the owner and FRMmain, hidden, at the collapsed size; its
   // controls come when first needed (ensure_built).
   explicit MainWindowImpl(HINSTANCE instance);
+  // Out of line, in one place: the windows go as the members say.
+  ~MainWindowImpl() override;
   MainWindowImpl(const MainWindowImpl&) = delete;
   MainWindowImpl& operator=(const MainWindowImpl&) = delete;
 

@@ -121,6 +121,8 @@ HWND MainWindowImpl::h(Control c) const {
   return controls_[static_cast<int>(c)];
 }
 
+MainWindowImpl::~MainWindowImpl() = default;
+
 void MainWindowImpl::register_classes() {
   register_control_classes(instance_);
   register_window_class(instance_, {.name = kOwnerClass, .proc = owner_proc});
