@@ -7,6 +7,21 @@
 
 namespace holdrim::win {
 
+// The logic's key codes are the system's virtual-key codes.
+static_assert(vk::kTab == VK_TAB);
+static_assert(vk::kShift == VK_SHIFT);
+static_assert(vk::kControl == VK_CONTROL);
+static_assert(vk::kMenu == VK_MENU);
+static_assert(vk::kEscape == VK_ESCAPE);
+static_assert(vk::kLeftWin == VK_LWIN);
+static_assert(vk::kRightWin == VK_RWIN);
+static_assert(vk::kLeftShift == VK_LSHIFT);
+static_assert(vk::kRightShift == VK_RSHIFT);
+static_assert(vk::kLeftControl == VK_LCONTROL);
+static_assert(vk::kRightControl == VK_RCONTROL);
+static_assert(vk::kLeftMenu == VK_LMENU);
+static_assert(vk::kRightMenu == VK_RMENU);
+
 namespace {
 
 constexpr DWORD kThreadWaitMs = 5000;
