@@ -14,6 +14,7 @@ class Countdown : public Rig {
   }
   void lock() { click(Control::CMDlock); }
   void unlock() {
+    ASSERT_NE(w.lock_events, nullptr) << "no lock screen to unlock";
     w.lock_events->on_background_click();
     attempt("pw");
   }
@@ -122,6 +123,7 @@ TEST_F(Countdown, DueWhileLockedRequestsAndStaysLockedUntilTheSessionEnds) {
   form.on_end_session(false);
   EXPECT_TRUE(survives(120));
   EXPECT_EQ(w.take(), Log{});
+  ASSERT_NE(w.lock(), nullptr);
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_TRUE(w.keys_suppressed);
   EXPECT_TRUE(w.task_keys_held);
@@ -142,6 +144,7 @@ TEST_F(Countdown, AnEndSessionTheSystemDoesNotConfirmLeavesTheLockAsItIs) {
   w.take();
   form.on_end_session(true);
   EXPECT_EQ(w.take(), Log{});
+  ASSERT_NE(w.lock(), nullptr);
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_TRUE(w.task_keys_held);
   EXPECT_TRUE(w.keys_suppressed);

@@ -84,7 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
                                {1024, 0, 2048, 768},
                                {0, 0, 0, 0}},
                               {0, 0, 1024, 768},
-                              {{1024, 0, 2048, 768}}}),
+                              {{1024, 0, 2048, 768}}},
+                    // A monitor strictly inside the primary one is covered by
+                    // the lock screen; one strictly around it is not.
+                    CoverCase{"strictly_inside_the_primary",
+                              {{0, 0, 1920, 1080}, {100, 50, 900, 650}},
+                              {0, 0, 1920, 1080},
+                              {}},
+                    CoverCase{"strictly_around_the_primary",
+                              {{-200, -100, 2120, 1180}, {0, 0, 1920, 1080}},
+                              {0, 0, 1920, 1080},
+                              {{-200, -100, 2120, 1180}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

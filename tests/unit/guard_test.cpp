@@ -82,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"ctrl_alt_tab_the_switcher_that_stays",
                    {dn(vk::kLeftControl, false), dn(vk::kLeftMenu, false), dn(vk::kTab, true),
                     up(vk::kTab, true), up(vk::kLeftMenu, false), up(vk::kLeftControl, false)}},
+        // The generic Alt and Ctrl codes, which a program may inject instead
+        // of the sided ones, hold and let go the same.
+        FilterCase{"alt_tab_generic_codes",
+                   {dn(vk::kMenu, false), dn(vk::kTab, true), up(vk::kTab, true),
+                    up(vk::kMenu, false), dn(vk::kTab, false), up(vk::kTab, false)}},
+        FilterCase{"ctrl_esc_generic_codes",
+                   {dn(vk::kControl, false), dn(vk::kEscape, true), up(vk::kEscape, true),
+                    up(vk::kControl, false), dn(vk::kEscape, false), up(vk::kEscape, false)}},
         FilterCase{"alt_esc",
                    {dn(vk::kLeftMenu, false), dn(vk::kEscape, true), up(vk::kEscape, true),
                     up(vk::kLeftMenu, false)}},
@@ -227,6 +235,11 @@ class DesktopSwitch : public Rig {
  protected:
   void SetUp() override { start("pw"); }
   // One check: on the second's tick, or on the system's event.
+  void unlock() {
+    ASSERT_NE(w.lock_events, nullptr) << "no lock screen to unlock";
+    w.lock_events->on_background_click();
+    attempt("pw");
+  }
   void check(bool default_has_input, bool by_event) {
     w.default_desktop_input = default_has_input;
     if (by_event)
@@ -257,6 +270,7 @@ TEST_F(DesktopSwitch, AwayWhileLockedLocksOnceWhenTheSystemLockWorks) {
   // Away again later: locked again.
   check(false, false);
   EXPECT_EQ(w.system_locks, 2);
+  ASSERT_NE(w.lock(), nullptr);
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_TRUE(w.task_keys_held);
 }
@@ -272,10 +286,10 @@ TEST_F(DesktopSwitch, AFailedSystemLockIsTriedOnceMoreWhenTheDefaultDesktopIsBac
   check(true, false);
   check(true, true);
   EXPECT_EQ(w.system_locks, 2);
+  ASSERT_NE(w.lock(), nullptr);
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_FALSE(w.ended);
-  w.lock_events->on_background_click();
-  attempt("pw");
+  unlock();
   EXPECT_FALSE(form.lock_screen().exists());
 }
 
@@ -283,10 +297,29 @@ TEST_F(DesktopSwitch, AfterTheUnlockAPendingRetryIsForgotten) {
   click(Control::CMDlock);
   check(false, false);
   w.default_desktop_input = true;
-  w.lock_events->on_background_click();
-  attempt("pw");
+  unlock();
   check(true, true);
   EXPECT_EQ(w.system_locks, 1);
+}
+
+// Each Lock starts afresh: a retry left pending by the last one is not made,
+// and a desktop that was away at its unlock counts as a new switch.
+TEST_F(DesktopSwitch, TheNextLockForgetsTheLastOnesRetry) {
+  click(Control::CMDlock);
+  check(false, false);  // the system's lock fails: a retry is pending
+  unlock();             // before the default desktop had the input again
+  click(Control::CMDlock);
+  check(true, false);
+  EXPECT_EQ(w.system_locks, 1);
+}
+
+TEST_F(DesktopSwitch, AwayAtTheUnlockAndAwayAtTheNextLockLocksAgain) {
+  click(Control::CMDlock);
+  check(false, false);
+  unlock();
+  click(Control::CMDlock);
+  check(false, false);
+  EXPECT_EQ(w.system_locks, 2);
 }
 
 // ---- What a fault handler is told ----

@@ -81,6 +81,7 @@ const std::map<std::string, bool> kRefusedByChecks = {
     {"over_budget_16bit.png", true},
     {"random.png", true},
     {"rle8_truncated.bmp", false},
+    {"tables_first_over_budget.jpg", true},
     {"text.bmp", true},
     {"truncated.gif", true},
     {"truncated.jpg", false},

@@ -29,6 +29,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "gr\xC3\xBC\xC3\x9F"
                   "e \xE2\x82\xAC"},
         UnitsCase{"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+        // Each side of each change of length, and the last character.
+        UnitsCase{"one_byte_to_two", u"\u007F\u0080", "\x7F\xC2\x80"},
+        UnitsCase{"two_bytes_to_three", u"\u07FF\u0800", "\xDF\xBF\xE0\xA0\x80"},
+        UnitsCase{"three_bytes_to_four", u"\uFFFF\U00010000", "\xEF\xBF\xBF\xF0\x90\x80\x80"},
+        UnitsCase{"last_character", u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
         UnitsCase{"replacement_character", u"pw\uFFFD", "pw\xEF\xBF\xBD"},
         UnitsCase{"lone_high", std::u16string(u"pw") + char16_t(0xD800), "pw\xED\xA0\x80"},
         UnitsCase{"lone_low", std::u16string(1, char16_t(0xDC00)) + u"x", "\xED\xB0\x80x"},
