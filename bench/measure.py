@@ -129,10 +129,18 @@ class Run:
         time.sleep(0.3)  # the cover's own start-up work done
         return tool(self.session, "prompt", self.main_class, *PROMPT_AT[n % 2], 10000)["ms"]
 
+    def watchdog_pid(self):
+        """holdrim2's watchdog, which runs beside it while locked."""
+        return harness.wait_until(lambda: next(
+            (pid for pid in self.session.wine_processes(self.exe.name) if pid != self.pid), None),
+            20, "the watchdog")
+
     def stop(self):
         tool(self.session, "stop", self.win_pid)
-        harness.wait_until(lambda: not Path(f"/proc/{self.pid}").exists()
-                           or status_state(self.pid) == "Z", 20, f"{self.name} to end")
+        # The watchdog too, if it ran: it ends once it has answered the stop.
+        harness.wait_until(lambda: all(status_state(pid) == "Z" for pid in
+                                       self.session.wine_processes(self.exe.name)),
+                           20, f"{self.name} to end")
 
 
 def status_state(pid):
@@ -150,6 +158,8 @@ def one_pair_run(session, name):
         figures = {"start": run.start_ms, "lock": run.lock_ms(), "prompt": run.prompt_ms()}
         time.sleep(0.3)
         figures["peak"] = kib(run.pid, "VmHWM") / MiB
+        if name == "holdrim2":
+            figures["watchdog_peak"] = kib(run.watchdog_pid(), "VmHWM") / MiB
     finally:
         run.stop()
     return figures
@@ -265,9 +275,12 @@ def idle_run(session, name, seconds):
         unlocked = idle_sample(pids, seconds)
         run.lock_ms()
         time.sleep(2.0)  # the lock's own work done
-        measured = idle_sample(pids, seconds)
+        watchdog = [run.watchdog_pid()] if name == "holdrim2" else []
+        measured = idle_sample(pids + watchdog, seconds)
         result = measured[run.pid]
         result["unlocked"] = unlocked[run.pid]
+        if watchdog:
+            result["watchdog"] = measured[watchdog[0]]
         if ticker:
             result["tick"] = measured[tick]
     finally:

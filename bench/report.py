@@ -69,7 +69,15 @@ def build_report(args, samples, idle, pictures, endure, sizes):
         "holdrim2": spread([ours / 1024]), "floor": spread([base / 1024]),
         "ratio": ours / base, "difference": (ours - base) / 1024, "goal": "<= 2.5x",
         "met": ours / base <= 2.5}
+    # The watchdog runs beside holdrim2 while locked, in a process of its own:
+    # its memory is shown beside the program's, not added to it.
+    watchdog = {"peak_mib": spread([s["holdrim2"]["watchdog_peak"] for s in samples]),
+                "program_peak_mib": spread([s["holdrim2"]["peak"] for s in samples])}
+    if idle:
+        watchdog["wakeups_per_s"] = statistics.median(r["holdrim2"]["watchdog"]["wakeups_per_s"]
+                                                      for r in idle)
     report = {"pairs": args.pairs, "figures": figures, "plain_floor": plain, "idle": idle,
+              "watchdog": watchdog,
               "pictures": pictures,
               "endurance": endure, "exes": sizes,
               "when": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())}
@@ -108,6 +116,13 @@ def table_lines(report):
                f"{plain['peak']['difference']:+.1f} MiB; the plain floor itself: start "
                f"{plain['start']['floor']['median']:.1f} ms, peak "
                f"{plain['peak']['floor']['median']:.1f} MiB.")
+    dog = report["watchdog"]
+    out.append(f"The watchdog, a second process of holdrim2's file that runs beside it while "
+               f"locked: peak resident memory {dog['peak_mib']['median']:.1f} MiB "
+               f"({dog['peak_mib']['min']:.1f}-{dog['peak_mib']['max']:.1f}), beside the "
+               f"program's {dog['program_peak_mib']['median']:.1f} MiB"
+               + (f"; it woke {dog['wakeups_per_s']:.2f} times a second while locked."
+                  if "wakeups_per_s" in dog else "."))
     idle = report["figures"].get("idle while locked (wake-ups/s)")
     if idle:
         unlocked_cpu = statistics.median(r["holdrim2"]["unlocked"]["cpu_percent"]

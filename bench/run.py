@@ -19,7 +19,9 @@ other, one program at a time, and each run measures:
   start     process start to its message box visible and painted
   lock      a click on Lock to the whole screen black (its pixels)
   prompt    a mouse move over the cover to the prompt painted over it
-  peak      peak resident memory (VmHWM) after the lock and the prompt
+  peak      peak resident memory (VmHWM) after the lock and the prompt, and
+            beside it holdrim2's watchdog's, the second process that runs
+            while locked
 The times are taken inside the Wine session by bench/timer.cpp (hr2bench.exe),
 which makes the click or move itself and polls the screen every millisecond.
 
