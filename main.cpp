@@ -1,6 +1,7 @@
 // Holdrim2's entry: builds the windows and the services, hands them to the
 // main window's logic, and runs the message loop. The program ends only
-// through System::end_now, after the logic's clean-up (MainForm).
+// through System::end_now, after the logic's clean-up (MainForm). The same
+// file is also the program's watchdog (services/watchdog.h).
 #include <windows.h>
 // After windows.h, which they build on.
 #include <commctrl.h>
@@ -11,6 +12,7 @@
 #include "services/fail_closed.h"
 #include "services/secret_memory.h"
 #include "services/single_copy.h"
+#include "services/watchdog.h"
 #include "services/win_system.h"
 #include "windows/common_dialogs.h"
 #include "windows/lock_window.h"
@@ -33,7 +35,29 @@ void declare_dpi_aware() {
   if (fn) fn();
 }
 
+// The next message for the loop, false when there is none to handle. While a
+// watchdog runs the loop waits on its process too, and its end is told to
+// the logic at once; a message box's modal loop leaves that to the tick.
+bool next_message(MSG& msg, holdrim::win::Watchdog& watchdog, holdrim::MainForm& form) {
+  if (HANDLE watched = watchdog.process()) {
+    // The process comes first: a stream of messages does not hide its end.
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(1, &watched, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_OBJECT_0) {
+      watchdog.forget_ended();
+      form.on_watchdog_ended();
+      return false;
+    }
+    if (woke != WAIT_FAILED) return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+  }
+  const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+  if (got == -1) return false;  // an error, not an end: the loop goes on
+  if (got == 0) msg.message = WM_QUIT;
+  return true;
+}
+
 int run(HINSTANCE instance) {
+  holdrim::win::run_if_watchdog();  // returns only in the program itself
   if (!holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
     return 0;  // another copy runs
   }
@@ -72,11 +96,10 @@ int run(HINSTANCE instance) {
 
   MSG msg;
   for (;;) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == -1) continue;  // an error, not an end: the loop goes on
-    if (got == 0) {
-      // WM_QUIT, which the program never posts: the logic ignores it while
-      // locked and otherwise ends the program through its clean-up.
+    if (!next_message(msg, system.watchdog(), form)) continue;
+    if (msg.message == WM_QUIT) {
+      // Which the program never posts: the logic ignores it while locked and
+      // otherwise ends the program through its clean-up.
       form.on_quit();
       continue;
     }

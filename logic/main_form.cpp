@@ -22,13 +22,15 @@ MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& s
       crypto_(crypto),
       suppression_(system),
       lock_(lock_factory, suppression_, window, system),
-      guard_(system) {}
+      guard_(system),
+      watchdog_(system) {}
 
 void MainForm::say(std::string_view message, int style) {
   system_.message_box(message, style, kAppTitle);
 }
 
 void MainForm::end_program() {
+  watchdog_.before_end();  // told first, so that it ends quietly
   guard_.release();
   // Ctrl+Alt+Del must work again once the program is gone. Closing the lock
   // screen switches the suppression off; without one, undo the last Disable.
@@ -161,6 +163,8 @@ void MainForm::on_end_session(bool ending) {
 
 void MainForm::on_desktop_switch() { guard_.check_desktop(); }
 
+void MainForm::on_watchdog_ended() { watchdog_.on_ended(); }
+
 // ---- Password setting ----
 
 bool MainForm::passwords_match() {
@@ -230,6 +234,7 @@ void MainForm::on_lock_click() {
   // while locked. Only now that it is hidden: made topmost while shown, the
   // whole window would come up above the cover.
   window_.set_always_on_top(true);
+  watchdog_.on_lock_shown();
 }
 
 void MainForm::on_unlock_click() {
@@ -262,7 +267,10 @@ void MainForm::on_unlock_click() {
   throttle_.on_right();
   guard_.on_unlock();
   suppression_.off();
-  lock_.close();                     // switches the suppression off once more
+  lock_.close();  // switches the suppression off once more
+  // Last of what lets go: a program ended before this point still hands the
+  // desktop to the system's lock.
+  watchdog_.on_unlock();
   window_.set_always_on_top(false);  // an ordinary window again
   window_.set_visible(Control::CMDlock, true);
   window_.set_visible(Control::CMDunlocksys, false);
@@ -397,6 +405,7 @@ void MainForm::on_countdown_tick() {
   // TMRend runs all the time the lock screen is shown: the once-a-second look
   // at the input desktop rides on it.
   guard_.check_desktop();
+  watchdog_.on_tick();
   if (state_.countdown == 0) return;
   if (state_.countdown == 1) {
     // The action is read now, not when the countdown was armed. With neither
@@ -405,11 +414,13 @@ void MainForm::on_countdown_tick() {
     // again every second.
     if (window_.checked(Control::OPTlogoff)) {
       state_.countdown = 0;
+      watchdog_.on_end_asked();
       system_.log_off();
       return;
     }
     if (window_.checked(Control::OPTreboot)) {
       state_.countdown = 0;
+      watchdog_.on_end_asked();
       system_.reboot();
       return;
     }
@@ -424,6 +435,7 @@ void MainForm::on_logoff_click() {
   if (system_.message_box(text::kConfirmLogoff, style::kYesNoStopDefaultNo,
                           text::kConfirmLogoffTitle) != kAnswerYes)
     return;
+  watchdog_.on_end_asked();
   system_.log_off();
 }
 
@@ -431,6 +443,7 @@ void MainForm::on_reboot_click() {
   if (system_.message_box(text::kConfirmReboot, style::kYesNoStopDefaultNo,
                           text::kConfirmRebootTitle) != kAnswerYes)
     return;
+  watchdog_.on_end_asked();
   system_.reboot();
 }
 

@@ -9,6 +9,7 @@
 #include "lock_guard.h"
 #include "lock_screen_host.h"
 #include "ui.h"
+#include "watchdog_keeper.h"
 
 namespace holdrim {
 
@@ -32,6 +33,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   void on_quit();
   void on_end_session(bool ending) override;
   void on_desktop_switch() override;
+  void on_watchdog_ended() override;
 
   const AppState& state() const { return state_; }
   const LockScreenHost& lock_screen() const { return lock_; }
@@ -94,6 +96,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   KeySuppression suppression_;
   LockScreenHost lock_;
   LockGuard guard_;
+  WatchdogKeeper watchdog_;
   AppState state_;
   GuessThrottle throttle_;
   int wait_shown_ = 0;                    // the seconds the prompt shows; 0: no wait shown

@@ -203,6 +203,17 @@ class System {
   virtual void set_lock_shown(bool shown) = 0;
   // The system's own lock of the workstation. false: it did not lock.
   virtual bool lock_workstation() = 0;
+  // The watchdog: a second process of the program that waits on this one and
+  // hands the desktop to the system's own lock if this one ends without
+  // having dismissed it first (ended from outside, or by any fault). It
+  // starts once the program's pending painting is done, so that it never
+  // holds up the cover. A no-op while one runs or is about to start.
+  virtual void start_watchdog() = 0;
+  // Tells it that the end is the program's own: it ends quietly. A no-op
+  // when none runs.
+  virtual void dismiss_watchdog() = 0;
+  // Started (or about to start), and neither ended nor dismissed since.
+  virtual bool watchdog_running() = 0;
   // false while another desktop than the user's default one takes the input
   // (the secure desktop of Ctrl+Alt+Del, say).
   virtual bool default_desktop_has_input() const = 0;
@@ -253,6 +264,9 @@ class SystemEvents {
   virtual void on_end_session(bool ending) = 0;
   // The input desktop may have changed.
   virtual void on_desktop_switch() = 0;
+  // The watchdog's process ended. (Told only by the message loop, but the
+  // logic looks for itself before it acts.)
+  virtual void on_watchdog_ended() = 0;
 };
 
 }  // namespace holdrim

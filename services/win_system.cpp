@@ -72,6 +72,10 @@ void WinSystem::set_lock_shown(bool shown) { note_lock_shown(shown); }
 // Fails (ERROR_CALL_NOT_IMPLEMENTED) under Wine, which has no lock of its own.
 bool WinSystem::lock_workstation() { return LockWorkStation() != FALSE; }
 
+void WinSystem::start_watchdog() { watchdog_.start(); }
+void WinSystem::dismiss_watchdog() { watchdog_.dismiss(); }
+bool WinSystem::watchdog_running() { return watchdog_.running(); }
+
 bool WinSystem::default_desktop_has_input() const {
   // The secure desktop of Ctrl+Alt+Del (Winlogon) is not the user's to open:
   // failing to open the input desktop means it is another one.

@@ -4,6 +4,7 @@
 
 #include "logic/ui.h"
 #include "services/key_hook.h"
+#include "services/watchdog.h"
 
 namespace holdrim::win {
 
@@ -13,6 +14,9 @@ class WinSystem final : public System {
   void set_task_keys_held(bool on) override;
   void set_lock_shown(bool shown) override;
   bool lock_workstation() override;
+  void start_watchdog() override;
+  void dismiss_watchdog() override;
+  bool watchdog_running() override;
   bool default_desktop_has_input() const override;
   void log_off() override;
   void reboot() override;
@@ -24,8 +28,12 @@ class WinSystem final : public System {
   Point cursor_position() const override;
   void end_now() override;
 
+  // For the message loop, which waits on the watchdog's process too.
+  Watchdog& watchdog() { return watchdog_; }
+
  private:
   KeyHook key_hook_;
+  Watchdog watchdog_;
 };
 
 }  // namespace holdrim::win

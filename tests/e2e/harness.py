@@ -55,6 +55,9 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
                                   program (e.g. "+relay"); stderr: a path that
                                   gets its standard error. Returns the Popen.
         pid, alive(), wait_exit(timeout) -> exit code (fails on timeout)
+        wine_processes(exe_name=None) -> {Unix pid: [program, args...]}: the
+                                  prefix's processes running the program's file
+                                  (the program, its watchdog, a second copy)
         accept_notice(timeout) -> the notice's description; answers Yes and waits
                                   until FRMmain is visible
     Driver (hr2drive.exe; see tests/e2e/driver/driver.cpp for every command)
@@ -344,6 +347,27 @@ class Session(DriverCommands, XInput, ScreenCapture):
 
     def alive(self):
         return self.program is not None and self.program.poll() is None
+
+    def wine_processes(self, exe_name=None):
+        """{Unix pid: [program, arguments...]} of this prefix's Wine processes
+        running exe_name (the program's file unless given), from /proc: what
+        Wine shows there is the Windows command line. start.exe, which Wine
+        runs in front of a program started by its Unix path, is left out."""
+        name = (exe_name or self.exe.name).lower().encode()
+        prefix = f"WINEPREFIX={self.prefix}".encode()
+        found = {}
+        for proc in Path("/proc").iterdir():
+            if not proc.name.isdigit():
+                continue
+            try:
+                argv = (proc / "cmdline").read_bytes().rstrip(b"\0").split(b"\0")
+                if not argv[0].lower().endswith(name):
+                    continue
+                if prefix in (proc / "environ").read_bytes().split(b"\0"):
+                    found[int(proc.name)] = [a.decode(errors="replace") for a in argv]
+            except OSError:
+                continue
+        return found
 
     def wait_exit(self, timeout=10):
         wait_until(lambda: not self.alive(), timeout, "the program to end")

@@ -281,6 +281,7 @@ class FakeWorld final : public MainWindow,
   bool keys_suppressed = false;
   bool ended = false;
   std::optional<Switches> at_end;             // taken when the program ends
+  std::optional<bool> watchdog_at_end;        // left running, to lock the workstation
   Boxes boxes;                                // every message box shown, in turn
   std::vector<std::string> session_requests;  // "log_off", "reboot"
   int system_locks = 0;                       // calls of lock_workstation
@@ -304,6 +305,22 @@ class FakeWorld final : public MainWindow,
     return lock_workstation_works;
   }
   bool default_desktop_has_input() const override { return default_desktop_input; }
+  // The watchdog: a test ends it (kill_watchdog) as another program would.
+  bool watchdog = false;  // one runs
+  int watchdogs_started = 0;
+  bool watchdog_starts = true;  // false: the system refuses to start one
+  void start_watchdog() override {
+    record("watchdog.start");
+    if (watchdog || !watchdog_starts) return;
+    watchdog = true;
+    ++watchdogs_started;
+  }
+  void dismiss_watchdog() override {
+    record("watchdog.dismiss");
+    watchdog = false;
+  }
+  bool watchdog_running() override { return watchdog; }
+  void kill_watchdog() { watchdog = false; }
   bool ending_session = true;  // what the system says at an end-session message
   void log_off() override {
     session_requests.push_back("log_off");
@@ -335,6 +352,7 @@ class FakeWorld final : public MainWindow,
   void end_now() override {
     ended = true;
     at_end = Switches{keys_suppressed, task_keys_held, lock_shown, lock() != nullptr};
+    watchdog_at_end = watchdog;
     record("end_now");
   }
 

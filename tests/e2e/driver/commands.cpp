@@ -370,6 +370,54 @@ void cmd_fault(const Args&, Json&) {
   if (!thread) fail("CreateRemoteThread failed");
 }
 
+// What a program other than holdrim2 could hand a copy of holdrim2 that it
+// starts, to pass it off as the watchdog: as standard input an inheritable
+// handle of the running program's process ("program", which is not the
+// copy's parent) or of this driver ("driver", the parent, but not holdrim2's
+// file), and as standard output an event. Says whether the copy ended within
+// the timeout, and ends it otherwise.
+void cmd_forged_watchdog(const Args& args, Json& j) {
+  const std::wstring exe = holdrim::win::widen(arg(args, 1));
+  const std::string& kind = arg(args, 2);
+  const DWORD timeout_ms = static_cast<DWORD>(int_arg(args, 3, 5000));
+  constexpr DWORD kRights = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
+  HANDLE handed = nullptr;
+  if (kind == "program") {
+    handed = OpenProcess(kRights, TRUE, pid_of(resolve("main")));
+  } else if (kind == "driver") {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &handed, kRights,
+                    TRUE, 0);
+  } else {
+    fail("forged_watchdog: program or driver");
+  }
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+  if (!handed || !event) fail("forged_watchdog: no handles");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = handed;
+  startup.hStdOutput = event;
+  std::wstring command = L"\"" + exe + L"\"";
+  PROCESS_INFORMATION started{};
+  const BOOL created = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &started);
+  CloseHandle(handed);
+  CloseHandle(event);
+  if (!created) fail("forged_watchdog: CreateProcess failed");
+  CloseHandle(started.hThread);
+  const bool ended = WaitForSingleObject(started.hProcess, timeout_ms) == WAIT_OBJECT_0;
+  if (!ended) {
+    TerminateProcess(started.hProcess, 1);
+    WaitForSingleObject(started.hProcess, timeout_ms);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(started.hProcess, &code);
+  CloseHandle(started.hProcess);
+  j.member("ended", ended);
+  j.member("exit_code", static_cast<int>(code));
+}
+
 using Command = void (*)(const Args& args, Json& j);
 
 // Every command by name (timeouts in milliseconds; every wait is bounded).
@@ -407,9 +455,10 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"showwindow", cmd_showwindow},      // TARGET CMD: ShowWindow (SW_ number)
     {"setpos", cmd_setpos},              // TARGET top|topmost|notopmost|bottom|none X Y W H [FLAGS]
     {"settext_long", cmd_settext_long},  // TARGET COUNT: WM_SETTEXT of COUNT letters
-    {"settext_units", cmd_settext_units},  // TARGET HEX...: WM_SETTEXT of UTF-16 units
-    {"endsession", cmd_endsession},        // TARGET: WM_ENDSESSION TRUE, with no session ending
-    {"fault", cmd_fault},                  // a thread of the program's started where no code is
+    {"settext_units", cmd_settext_units},      // TARGET HEX...: WM_SETTEXT of UTF-16 units
+    {"endsession", cmd_endsession},            // TARGET: WM_ENDSESSION TRUE, with no session ending
+    {"fault", cmd_fault},                      // a thread of the program's started where no code is
+    {"forged_watchdog", cmd_forged_watchdog},  // PATH program|driver TIMEOUT: see above
 };
 
 }  // namespace

@@ -1,0 +1,189 @@
+// The watchdog runs exactly while locked, is started again (with the system's
+// lock asked for) when it ends while locked, and is dismissed only by an end
+// that leaves nothing to guard.
+#include "rig.h"
+
+namespace holdrim::unit {
+namespace {
+
+const std::string kPassword = "pw";
+
+class Watching : public Rig {
+ protected:
+  void SetUp() override { start(kPassword); }
+  void lock() { click(Control::CMDlock); }
+  void unlock() {
+    w.lock_events->on_background_click();
+    attempt(kPassword);
+  }
+  void expect_still_locked() {
+    EXPECT_FALSE(w.ended);
+    ASSERT_NE(w.lock(), nullptr);
+    EXPECT_TRUE(w.lock()->shown);
+    EXPECT_TRUE(w.keys_suppressed);
+    EXPECT_TRUE(w.task_keys_held);
+  }
+};
+
+TEST_F(Watching, RunsFromLockToTheRightPasswordAndNeverUnlocked) {
+  // Nothing unlocked starts one: not the start, Apply's hidden lock screen,
+  // Disable, nor the timer that Ok starts.
+  click(Control::CMDapply);
+  click(Control::CMDd);
+  click(Control::CMDe);
+  click(Control::CMDok);
+  ticks(3);
+  EXPECT_EQ(w.watchdogs_started, 0);
+
+  w.take();
+  lock();
+  EXPECT_TRUE(w.watchdog);
+  // Asked for once the cover is up, never ahead of it.
+  EXPECT_TRUE(before("lock.show", "watchdog.start"));
+  w.lock_events->on_background_click();
+  attempt("wrong");
+  ticks(5);
+  EXPECT_TRUE(w.watchdog);
+  EXPECT_EQ(w.watchdogs_started, 1);
+  EXPECT_EQ(w.system_locks, 0);
+
+  w.take();
+  unlock();
+  EXPECT_FALSE(w.watchdog);
+  // Dismissed once the lock screen has gone: a program ended before then
+  // still hands the desktop to the system's lock.
+  EXPECT_TRUE(before("lock.destroy", "watchdog.dismiss"));
+
+  lock();
+  EXPECT_TRUE(w.watchdog);
+  EXPECT_EQ(w.watchdogs_started, 2);
+}
+
+// Killed from outside while locked, seen by the message loop or, where the
+// loop is a message box's, by the tick: the system's lock at once, a new
+// watchdog, and the program locked as before, still opened by the password.
+TEST_F(Watching, EndedWhileLockedAsksForTheSystemLockAndStartsANewOne) {
+  for (bool seen_by_loop : {true, false}) {
+    SCOPED_TRACE(seen_by_loop ? "message loop" : "tick");
+    lock();
+    const int started = w.watchdogs_started;
+    const int locks = w.system_locks;
+    w.kill_watchdog();
+    if (seen_by_loop)
+      form.on_watchdog_ended();
+    else
+      ticks(1);
+    EXPECT_EQ(w.system_locks, locks + 1);
+    EXPECT_TRUE(w.watchdog);
+    EXPECT_EQ(w.watchdogs_started, started + 1);
+    expect_still_locked();
+    ticks(3);
+    EXPECT_EQ(w.system_locks, locks + 1);
+    unlock();
+    EXPECT_FALSE(w.watchdog);
+    EXPECT_FALSE(form.lock_screen().exists());
+  }
+}
+
+// A watchdog that cannot start, or ends as soon as it starts, is tried again
+// once a tick, not in a loop; the system's lock is asked for once for the
+// loss, and again for a later one.
+TEST_F(Watching, OneThatKeepsEndingIsRestartedOnceATickAndLocksOncePerLoss) {
+  lock();
+  w.watchdog_starts = false;
+  w.kill_watchdog();
+  form.on_watchdog_ended();
+  for (int i = 0; i < 5; ++i) form.on_watchdog_ended();
+  EXPECT_EQ(w.system_locks, 1);
+  EXPECT_EQ(count("watchdog.start"), 2);  // Lock's, and the one restart
+  ticks(3);
+  EXPECT_EQ(count("watchdog.start"), 5);
+  EXPECT_EQ(w.system_locks, 1);
+  expect_still_locked();
+
+  w.watchdog_starts = true;
+  ticks(1);
+  EXPECT_TRUE(w.watchdog);
+  ticks(1);
+  w.kill_watchdog();
+  form.on_watchdog_ended();
+  EXPECT_EQ(w.system_locks, 2);
+  EXPECT_TRUE(w.watchdog);
+}
+
+// The report can be faked by another program's message: the logic looks for
+// itself, and a running watchdog, or none while unlocked, changes nothing.
+TEST_F(Watching, AReportWhileItRunsOrWhileUnlockedDoesNothing) {
+  form.on_watchdog_ended();
+  lock();
+  w.take();
+  form.on_watchdog_ended();
+  unlock();
+  form.on_watchdog_ended();
+  ticks(1);
+  EXPECT_EQ(count("watchdog.start"), 0);
+  EXPECT_EQ(w.system_locks, 0);
+  EXPECT_FALSE(w.watchdog);
+}
+
+// How the program ends, and whether the watchdog is left to lock the
+// workstation afterwards.
+enum class End { ExitUnlocked, ExitLocked, AskedLogoffEndsTheSession, UnaskedSessionEnd };
+struct EndCase {
+  const char* name;
+  End end;
+  bool watchdog_left;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class EndsOfTheProgram : public Watching, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndsOfTheProgram, OnlyAnEndThatLeavesNothingToGuardIsQuiet) {
+  switch (GetParam().end) {
+    case End::ExitUnlocked:
+      lock();
+      unlock();
+      click(Control::CMDexit);
+      break;
+    case End::ExitLocked:
+      // Exit is disabled while locked; whatever reaches it anyway is no end
+      // the program chose.
+      lock();
+      click(Control::CMDexit);
+      break;
+    case End::AskedLogoffEndsTheSession:
+      click(Control::CMDoptions);
+      select(Control::OPTlogoff);
+      move_slider(1);
+      click(Control::CMDok);
+      lock();
+      ticks(60);
+      ASSERT_EQ(w.session_requests, (Log{"log_off"}));
+      form.on_end_session(true);
+      break;
+    case End::UnaskedSessionEnd:
+      // Signed out from the secure screen, or another program's log-off.
+      lock();
+      form.on_end_session(true);
+      break;
+  }
+  // The program may refuse to end at all while locked; if it ends, the
+  // watchdog is left exactly where the desktop still needs it.
+  if (!w.ended) {
+    expect_still_locked();
+    EXPECT_TRUE(w.watchdog);
+    return;
+  }
+  EXPECT_EQ(w.watchdog_at_end, GetParam().watchdog_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndsOfTheProgram,
+    testing::Values(EndCase{"exit_unlocked", End::ExitUnlocked, false},
+                    EndCase{"exit_reached_while_locked", End::ExitLocked, true},
+                    EndCase{"asked_logoff_ends_the_session", End::AskedLogoffEndsTheSession, false},
+                    EndCase{"session_end_not_asked_for", End::UnaskedSessionEnd, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace holdrim::unit
