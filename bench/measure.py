@@ -6,6 +6,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -34,6 +35,9 @@ PROGRAMS = {
                     "main": "Minimal.Window"},
 }
 FLOORS = ("floor", "plain floor")
+# Wine's relay trace of LockWorkStation alone, for the runs that kill holdrim2.
+RELAY = (r"Software\Wine\Debug", "RelayInclude", "user32.LockWorkStation")
+LOCK_CALL = b"Call user32.LockWorkStation("
 
 
 class BenchError(Exception):
@@ -159,10 +163,39 @@ def one_pair_run(session, name):
         time.sleep(0.3)
         figures["peak"] = kib(run.pid, "VmHWM") / MiB
         if name == "holdrim2":
-            figures["watchdog_peak"] = kib(run.watchdog_pid(), "VmHWM") / MiB
+            watchdog = run.watchdog_pid()
+            figures["watchdog_peak"] = kib(watchdog, "VmHWM") / MiB
+            figures["watchdog_private"] = kib(watchdog, "RssAnon") / MiB
     finally:
         run.stop()
     return figures
+
+
+def kill_run(session):
+    """holdrim2 locked, then its Wine process killed (SIGKILL): the time until
+    its watchdog asks for the system's lock, seen in Wine's relay trace, which
+    the watchdog writes to the standard error it inherits from the program."""
+    trace = session.dir / "kill.trace"
+    session.launch(PASSWORD, debug="+relay", stderr=trace)
+    try:
+        session.accept_notice(30)
+        program = next(iter(session.wine_processes()))
+        session.click("CMDlock")
+        harness.wait_until(lambda: session.window("lock", visible=True), 30, "FRMlock to show")
+        harness.wait_until(lambda: len(session.wine_processes()) == 2, 30, "the watchdog")
+        time.sleep(0.3)
+        killed = time.monotonic()
+        os.kill(program, signal.SIGKILL)
+        while LOCK_CALL not in trace.read_bytes():
+            if time.monotonic() - killed > 10:
+                raise BenchError("the watchdog did not ask for the system's lock in 10 s")
+            time.sleep(0.001)
+        return (time.monotonic() - killed) * 1000
+    finally:
+        if session.program.poll() is None:
+            session.program.kill()
+        harness.wait_until(lambda: not session.wine_processes(), 20, "holdrim2 to end")
+        session.program.wait(20)
 
 
 def thread_times(pid):
@@ -421,8 +454,8 @@ def measure(args):
         if exe32.is_file():
             sizes[name]["win32"] = exe_facts(exe32)
 
-    samples, idle, pictures, endure = [], [], {}, {}
-    with harness.Session("bench") as session:
+    samples, idle, pictures, endure, kills = [], [], {}, {}, []
+    with harness.Session("bench", registry=(RELAY,)) as session:
         for name in PROGRAMS:  # one warm-up run each: Wine's first start is slower
             one_pair_run(session, name)
         for i in range(args.pairs):  # alternating, so drift hits both alike
@@ -432,6 +465,11 @@ def measure(args):
             print(f"pair {i + 1}/{args.pairs}: " + "; ".join(
                 f"{n} " + " ".join(f"{k} {v:.1f}" for k, v in pair[n].items())
                 for n in PROGRAMS), flush=True)
+        for _ in range(args.kills):
+            kills.append(kill_run(session))
+        if kills:
+            print("killed while locked, the system's lock asked for after (ms): " +
+                  " ".join(f"{k:.1f}" for k in kills), flush=True)
         for i in range(args.idle_pairs):
             idle.append({name: idle_run(session, name, args.idle_seconds)
                          for name in ("holdrim2", "floor")})
@@ -447,4 +485,4 @@ def measure(args):
             endure = endurance(session, args.cycles, args.applies)
             print("endurance: " + json.dumps({k: v["growth"] for k, v in endure.items()}),
                   flush=True)
-    return samples, idle, pictures, endure, sizes
+    return samples, idle, pictures, endure, sizes, kills

@@ -27,7 +27,7 @@ def pair_figure(samples, key, goal_kind, goal, floor="floor"):
             "met": met}
 
 
-def build_report(args, samples, idle, pictures, endure, sizes):
+def build_report(args, samples, idle, pictures, endure, sizes, kills=()):
     figures = {
         "start to the notice painted (ms)": pair_figure(samples, "start", "ratio", 1.15),
         "Lock click to the screen black (ms)": pair_figure(samples, "lock", "diff", 5),
@@ -72,7 +72,13 @@ def build_report(args, samples, idle, pictures, endure, sizes):
     # The watchdog runs beside holdrim2 while locked, in a process of its own:
     # its memory is shown beside the program's, not added to it.
     watchdog = {"peak_mib": spread([s["holdrim2"]["watchdog_peak"] for s in samples]),
+                "private_mib": spread([s["holdrim2"]["watchdog_private"] for s in samples]),
                 "program_peak_mib": spread([s["holdrim2"]["peak"] for s in samples])}
+    if kills:
+        # The goal: the system's lock asked for within a second of the kill.
+        watchdog["after_kill_ms"] = spread(kills)
+        watchdog["kills"] = len(kills)
+        watchdog["after_kill_met"] = statistics.median(kills) <= 1000
     if idle:
         watchdog["wakeups_per_s"] = statistics.median(r["holdrim2"]["watchdog"]["wakeups_per_s"]
                                                       for r in idle)
@@ -119,10 +125,18 @@ def table_lines(report):
     dog = report["watchdog"]
     out.append(f"The watchdog, a second process of holdrim2's file that runs beside it while "
                f"locked: peak resident memory {dog['peak_mib']['median']:.1f} MiB "
-               f"({dog['peak_mib']['min']:.1f}-{dog['peak_mib']['max']:.1f}), beside the "
-               f"program's {dog['program_peak_mib']['median']:.1f} MiB"
+               f"({dog['peak_mib']['min']:.1f}-{dog['peak_mib']['max']:.1f}), of which "
+               f"{dog['private_mib']['median']:.1f} MiB its own (the rest is the files it "
+               f"maps, the program's libraries), beside the program's "
+               f"{dog['program_peak_mib']['median']:.1f} MiB"
                + (f"; it woke {dog['wakeups_per_s']:.2f} times a second while locked."
                   if "wakeups_per_s" in dog else "."))
+    if "after_kill_ms" in dog:
+        k = dog["after_kill_ms"]
+        out.append(f"Killed while locked (SIGKILL of holdrim2's Wine process, {dog['kills']} "
+                   f"times): the watchdog asked for the system's lock after {k['median']:.1f} ms "
+                   f"({k['min']:.1f}-{k['max']:.1f}); goal <= 1000 ms: "
+                   f"{'met' if dog['after_kill_met'] else 'MISSED'}.")
     idle = report["figures"].get("idle while locked (wake-ups/s)")
     if idle:
         unlocked_cpu = statistics.median(r["holdrim2"]["unlocked"]["cpu_percent"]

@@ -30,7 +30,9 @@ wake-ups (see idle_sample) of every thread of the program over --idle-seconds
 (30), unlocked and then locked; beside the floor's, hr2bench runs a window with
 nothing but a one-second timer, which is what the goal allows on top of the
 floor. Then
-holdrim2 alone: peak memory with the largest picture it accepts (generated,
+holdrim2 alone: --kills (5) times locked and its Wine process killed (SIGKILL),
+the time until its watchdog asks for the system's lock (Wine's relay trace of
+LockWorkStation); peak memory with the largest picture it accepts (generated,
 1-bit, --largest, 8192x8192 by default) and after a refused one
 (tests/fixtures/pictures/broken/huge.bmp); and endurance: --cycles (1000) lock
 and unlock cycles (the right password into TXTpwd1, Unlock, OK, Lock) and
@@ -57,6 +59,8 @@ def parse_args(argv):
     p.add_argument("pairs", nargs="?", type=int, default=15)
     p.add_argument("--cycles", type=int, default=1000, help="lock/unlock cycles (0: none)")
     p.add_argument("--applies", type=int, default=200, help="Apply cycles")
+    p.add_argument("--kills", type=int, default=5,
+                   help="times holdrim2 is killed while locked (0: none)")
     p.add_argument("--idle-seconds", type=float, default=30.0)
     p.add_argument("--idle-pairs", type=int, default=1, help="0: no idle figure")
     p.add_argument("--largest", default="8192x8192",
@@ -81,12 +85,12 @@ def main(argv=None):
         harness.make_template_prefix()
 
     try:
-        samples, idle, pictures, endure, sizes = measure(args)
+        samples, idle, pictures, endure, sizes, kills = measure(args)
     except (BenchError, harness.HarnessError) as e:
         print(f"the benchmark could not measure: {e}", file=sys.stderr)
         return 1
 
-    report = build_report(args, samples, idle, pictures, endure, sizes)
+    report = build_report(args, samples, idle, pictures, endure, sizes, kills)
     lines = table_lines(report)
     print("\n".join([""] + lines))
     out = args.out
