@@ -1,7 +1,7 @@
 """The program's end while locked never opens the desktop: its watchdog, a
 second process of the same file that runs exactly while locked, hands the
 desktop to the system's lock when the program is killed (SIGKILL of its Wine
-process) and switches the suppression off; killed unlocked, nothing asks for
+process) or fails fast, and switches the suppression off; killed unlocked, nothing asks for
 the system's lock. The watchdog killed while locked: the program asks for the
 system's lock itself, stays locked, starts a new watchdog, and the password
 still opens it. Copies that the program did not start are no watchdogs,
@@ -104,6 +104,15 @@ class KillTest(WatchdogCase):
         wait_until(lambda: watchdog not in s.wine_processes(), 10, "the watchdog to end")
         s.wait_exit(20)
         self.assertEqual(lock_calls(trace), 1)
+
+        # A fail-fast ends the program where no handler of its own runs.
+        trace, program = self.start(s, "failfast")
+        self.lock(s, program)
+        s.drive("failfast")
+        s.wait_exit(20)
+        wait_until(lambda: lock_calls(trace) >= 1, 10, "the watchdog to ask for the system's lock")
+        wait_until(lambda: s.spi_get() == 0, 10, "the suppression off")
+        wait_until(lambda: not s.wine_processes(), 10, "the watchdog to end")
 
 
 class WatchdogKilledTest(WatchdogCase):

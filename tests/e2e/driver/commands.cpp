@@ -370,6 +370,24 @@ void cmd_fault(const Args&, Json&) {
   if (!thread) fail("CreateRemoteThread failed");
 }
 
+// A fail-fast in the program, which ends it on the spot: no handler of its
+// own runs. A thread of the program's is started at RaiseFailFastException,
+// which kernel32 has at the same address in every process of the session.
+void cmd_failfast(const Args&, Json&) {
+  const DWORD pid = pid_of(resolve("main"));
+  HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                   PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                               FALSE, pid);
+  if (!process) fail("cannot open the program's process");
+  auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "RaiseFailFastException")));
+  HANDLE thread =
+      start ? CreateRemoteThread(process, nullptr, 0, start, nullptr, 0, nullptr) : nullptr;
+  CloseHandle(process);
+  if (!thread) fail("CreateRemoteThread failed");
+  CloseHandle(thread);
+}
+
 // What a program other than holdrim2 could hand a copy of holdrim2 that it
 // starts, to pass it off as the watchdog: as standard input an inheritable
 // handle of the running program's process ("program", which is not the
@@ -455,9 +473,10 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"showwindow", cmd_showwindow},      // TARGET CMD: ShowWindow (SW_ number)
     {"setpos", cmd_setpos},              // TARGET top|topmost|notopmost|bottom|none X Y W H [FLAGS]
     {"settext_long", cmd_settext_long},  // TARGET COUNT: WM_SETTEXT of COUNT letters
-    {"settext_units", cmd_settext_units},      // TARGET HEX...: WM_SETTEXT of UTF-16 units
-    {"endsession", cmd_endsession},            // TARGET: WM_ENDSESSION TRUE, with no session ending
-    {"fault", cmd_fault},                      // a thread of the program's started where no code is
+    {"settext_units", cmd_settext_units},  // TARGET HEX...: WM_SETTEXT of UTF-16 units
+    {"endsession", cmd_endsession},        // TARGET: WM_ENDSESSION TRUE, with no session ending
+    {"fault", cmd_fault},                  // a thread of the program's started where no code is
+    {"failfast", cmd_failfast},            // RaiseFailFastException on a thread of the program's
     {"forged_watchdog", cmd_forged_watchdog},  // PATH program|driver TIMEOUT: see above
 };
 
