@@ -1,6 +1,7 @@
 #include "services/watchdog.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32/window_class.h"
@@ -95,25 +96,19 @@ void run_if_watchdog() {
   watch(startup.hStdInput, startup.hStdOutput);
 }
 
-Watchdog::~Watchdog() {
-  if (timer_window_) DestroyWindow(timer_window_);
-  for (HANDLE h : {process_, quiet_, leaving_})
-    if (h) CloseHandle(h);
-}
-
 void Watchdog::start() {
   if (running()) return;
   if (!timer_window_ &&
       register_window_class(GetModuleHandleW(nullptr), {.name = kTimerClass, .proc = on_message})) {
-    timer_window_ = CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
+    timer_window_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr));
     if (timer_window_)
-      SetWindowLongPtrW(timer_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      SetWindowLongPtrW(timer_window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   // The start waits for a timer, which the thread gets only after every
   // pending WM_PAINT: the cover that Lock has just shown is painted first.
   pending_ =
-      timer_window_ && SetTimer(timer_window_, kStartTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+      timer_window_ && SetTimer(timer_window_.get(), kStartTimer, USER_TIMER_MINIMUM, nullptr) != 0;
   if (!pending_ && leaving_gone()) launch();  // no timer: at once
 }
 
@@ -142,13 +137,12 @@ LRESULT CALLBACK Watchdog::on_message(HWND hwnd, UINT message, WPARAM wparam, LP
 // (it has been dismissed: nothing is lost), so that two never run.
 bool Watchdog::leaving_gone() {
   if (!leaving_) return true;
-  if (WaitForSingleObject(leaving_, 0) == WAIT_TIMEOUT) {
+  if (WaitForSingleObject(leaving_.get(), 0) == WAIT_TIMEOUT) {
     if (GetTickCount() - dismissed_at_ < kLeavingWaitMs) return false;
-    TerminateProcess(leaving_, 0);
-    WaitForSingleObject(leaving_, kLeavingWaitMs);
+    TerminateProcess(leaving_.get(), 0);
+    WaitForSingleObject(leaving_.get(), kLeavingWaitMs);
   }
-  CloseHandle(leaving_);
-  leaving_ = nullptr;
+  leaving_.reset();
   return true;
 }
 
@@ -157,36 +151,36 @@ void Watchdog::launch() {
   if (image.empty()) return;
 
   HANDLE self = GetCurrentProcess();
-  HANDLE quiet = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  KernelHandle quiet(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!quiet) return;
   // Inheritable copies with no more rights than the watchdog needs: to wait
   // on the program, to check which file it runs, and to wait on the event.
-  HANDLE parent_for_child = nullptr;
-  HANDLE quiet_for_child = nullptr;
-  DuplicateHandle(self, self, self, &parent_for_child,
-                  SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0);
-  DuplicateHandle(self, quiet, self, &quiet_for_child, SYNCHRONIZE, TRUE, 0);
+  HANDLE duplicate = nullptr;
+  DuplicateHandle(self, self, self, &duplicate, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
+                  TRUE, 0);
+  const KernelHandle parent_for_child(duplicate);
+  duplicate = nullptr;
+  DuplicateHandle(self, quiet.get(), self, &duplicate, SYNCHRONIZE, TRUE, 0);
+  const KernelHandle quiet_for_child(duplicate);
+  if (!parent_for_child || !quiet_for_child) return;
 
   // Exactly these two are inherited, whatever else the process holds.
-  HANDLE inherited[] = {parent_for_child, quiet_for_child};
+  HANDLE inherited[] = {parent_for_child.get(), quiet_for_child.get()};
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<unsigned char> storage(size);
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-  const bool ready = parent_for_child && quiet_for_child && !storage.empty() &&
-                     InitializeProcThreadAttributeList(attributes, 1, 0, &size);
-  const bool listed =
-      ready && UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                         inherited, sizeof inherited, nullptr, nullptr);
+  if (storage.empty() || !InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return;
   PROCESS_INFORMATION started{};
   BOOL created = FALSE;
-  if (listed) {
+  if (UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                sizeof inherited, nullptr, nullptr)) {
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     // No busy cursor over the cover: the watchdog never shows a window.
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_FORCEOFFFEEDBACK;
-    startup.StartupInfo.hStdInput = parent_for_child;
-    startup.StartupInfo.hStdOutput = quiet_for_child;
+    startup.StartupInfo.hStdInput = parent_for_child.get();
+    startup.StartupInfo.hStdOutput = quiet_for_child.get();
     startup.lpAttributeList = attributes;
     // The program file alone: no argument, so no password and no switch.
     std::wstring command = L"\"" + image + L"\"";
@@ -194,46 +188,36 @@ void Watchdog::launch() {
                              EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
                              &started);
   }
-  if (ready) DeleteProcThreadAttributeList(attributes);
-  for (HANDLE h : inherited)
-    if (h) CloseHandle(h);
-  if (!created) {
-    CloseHandle(quiet);
-    return;
-  }
+  DeleteProcThreadAttributeList(attributes);
+  if (!created) return;
   CloseHandle(started.hThread);
-  process_ = started.hProcess;
-  quiet_ = quiet;
+  process_.reset(started.hProcess);
+  quiet_ = std::move(quiet);
 }
 
 void Watchdog::dismiss() {
   if (pending_) {
     pending_ = false;
-    KillTimer(timer_window_, kStartTimer);
+    KillTimer(timer_window_.get(), kStartTimer);
   }
   if (!process_) return;
-  SetEvent(quiet_);
-  CloseHandle(quiet_);
-  quiet_ = nullptr;
-  if (leaving_) CloseHandle(leaving_);
-  leaving_ = process_;
+  SetEvent(quiet_.get());
+  quiet_.reset();
+  leaving_ = std::move(process_);
   dismissed_at_ = GetTickCount();
-  process_ = nullptr;
 }
 
 bool Watchdog::running() {
   if (pending_) return true;
   if (!process_) return false;
-  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) return true;
+  if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) return true;
   forget_ended();
   return false;
 }
 
 void Watchdog::forget_ended() {
-  if (process_) CloseHandle(process_);
-  if (quiet_) CloseHandle(quiet_);
-  process_ = nullptr;
-  quiet_ = nullptr;
+  process_.reset();
+  quiet_.reset();
 }
 
 }  // namespace holdrim::win

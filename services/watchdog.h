@@ -16,6 +16,8 @@
 
 #include <windows.h>
 
+#include "win32/handle.h"
+
 namespace holdrim::win {
 
 // First thing in wWinMain. In a watchdog it does the watchdog's work and
@@ -26,12 +28,9 @@ void run_if_watchdog();
 // The program's side: starts, dismisses and watches its watchdog.
 class Watchdog {
  public:
+  // Going, it leaves a running watchdog running: only dismiss() is an end of
+  // the program's choosing.
   Watchdog() = default;
-  // Leaves a running watchdog running: only dismiss() is an end of the
-  // program's choosing.
-  ~Watchdog();
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
 
   // Starts one once the thread's pending painting is done (see watchdog.cpp),
   // unless one runs or is about to start.
@@ -41,7 +40,7 @@ class Watchdog {
   bool running();
   // The running watchdog's process, for the message loop to wait on; null
   // when none runs.
-  HANDLE process() const { return process_; }
+  HANDLE process() const { return process_.get(); }
   // The message loop saw process() end: it is let go of, so that the loop
   // does not see the same end again.
   void forget_ended();
@@ -51,13 +50,13 @@ class Watchdog {
   bool leaving_gone();
   void launch();
 
-  HWND timer_window_ = nullptr;  // message-only, for the deferred start
+  Window timer_window_;  // message-only, for the deferred start
   bool pending_ = false;
-  HANDLE process_ = nullptr;  // the running watchdog
-  HANDLE quiet_ = nullptr;    // set: the program's own end, the watchdog ends quietly
+  KernelHandle process_;  // the running watchdog
+  KernelHandle quiet_;    // set: the program's own end, the watchdog ends quietly
   // A dismissed watchdog that may still be on its way out: the next one
   // starts only once it has gone, so that two never run.
-  HANDLE leaving_ = nullptr;
+  KernelHandle leaving_;
   DWORD dismissed_at_ = 0;  // GetTickCount
 };
 

@@ -356,36 +356,32 @@ void cmd_endsession(const Args& args, Json&) {
     fail("WM_ENDSESSION timed out");
 }
 
-void cmd_fault(const Args&, Json&) {
+// Starts a thread of the program's at `start`.
+void start_thread_in_program(LPTHREAD_START_ROUTINE start) {
   const DWORD pid = pid_of(resolve("main"));
   const KernelHandle process(OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
                                              PROCESS_VM_OPERATION | PROCESS_VM_WRITE |
                                              PROCESS_VM_READ,
                                          FALSE, pid));
   if (!process) fail("cannot open the program's process");
-  // Address 0x10 lies in the first page, which is never mapped.
-  auto bad = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(0x10));
   const KernelHandle thread(
-      CreateRemoteThread(process.get(), nullptr, 0, bad, nullptr, 0, nullptr));
+      CreateRemoteThread(process.get(), nullptr, 0, start, nullptr, 0, nullptr));
   if (!thread) fail("CreateRemoteThread failed");
 }
 
+void cmd_fault(const Args&, Json&) {
+  // Address 0x10 lies in the first page, which is never mapped.
+  start_thread_in_program(reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(0x10)));
+}
+
 // A fail-fast in the program, which ends it on the spot: no handler of its
-// own runs. A thread of the program's is started at RaiseFailFastException,
-// which kernel32 has at the same address in every process of the session.
+// own runs. The thread starts at RaiseFailFastException, which kernel32 has
+// at the same address in every process of the session.
 void cmd_failfast(const Args&, Json&) {
-  const DWORD pid = pid_of(resolve("main"));
-  HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
-                                   PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
-                               FALSE, pid);
-  if (!process) fail("cannot open the program's process");
   auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "RaiseFailFastException")));
-  HANDLE thread =
-      start ? CreateRemoteThread(process, nullptr, 0, start, nullptr, 0, nullptr) : nullptr;
-  CloseHandle(process);
-  if (!thread) fail("CreateRemoteThread failed");
-  CloseHandle(thread);
+  if (!start) fail("no RaiseFailFastException");
+  start_thread_in_program(start);
 }
 
 // What a program other than holdrim2 could hand a copy of holdrim2 that it
@@ -408,30 +404,29 @@ void cmd_forged_watchdog(const Args& args, Json& j) {
   } else {
     fail("forged_watchdog: program or driver");
   }
+  const KernelHandle process_handed(handed);
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
-  if (!handed || !event) fail("forged_watchdog: no handles");
+  const KernelHandle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+  if (!process_handed || !event) fail("forged_watchdog: no handles");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = handed;
-  startup.hStdOutput = event;
+  startup.hStdInput = process_handed.get();
+  startup.hStdOutput = event.get();
   std::wstring command = L"\"" + exe + L"\"";
   PROCESS_INFORMATION started{};
-  const BOOL created = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &started);
-  CloseHandle(handed);
-  CloseHandle(event);
-  if (!created) fail("forged_watchdog: CreateProcess failed");
-  CloseHandle(started.hThread);
-  const bool ended = WaitForSingleObject(started.hProcess, timeout_ms) == WAIT_OBJECT_0;
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &started))
+    fail("forged_watchdog: CreateProcess failed");
+  const KernelHandle thread(started.hThread);
+  const KernelHandle copy(started.hProcess);
+  const bool ended = WaitForSingleObject(copy.get(), timeout_ms) == WAIT_OBJECT_0;
   if (!ended) {
-    TerminateProcess(started.hProcess, 1);
-    WaitForSingleObject(started.hProcess, timeout_ms);
+    TerminateProcess(copy.get(), 1);
+    WaitForSingleObject(copy.get(), timeout_ms);
   }
   DWORD code = 0;
-  GetExitCodeProcess(started.hProcess, &code);
-  CloseHandle(started.hProcess);
+  GetExitCodeProcess(copy.get(), &code);
   j.member("ended", ended);
   j.member("exit_code", static_cast<int>(code));
 }
