@@ -1,6 +1,7 @@
 #include "lock_screen_host.h"
 
 #include "geometry.h"
+#include "typed_text.h"
 
 namespace holdrim {
 
@@ -42,23 +43,51 @@ void LockScreenHost::close() {
   shown_ = false;
   suppression_.off();
   last_cursor_.reset();
+  idle_ticks_ = 0;
+}
+
+bool LockScreenHost::cursor_moved(Point cursor) {
+  if (last_cursor_ == cursor) return false;
+  last_cursor_ = cursor;
+  return true;
 }
 
 void LockScreenHost::on_background_mouse_move(Point cursor) {
-  if (last_cursor_ == cursor) return;
-  last_cursor_ = cursor;
+  if (!cursor_moved(cursor)) return;
   bring_prompt_forward();
 }
 
 // A key does what a mouse move does, for whoever has no mouse or does not
-// think of moving it; the key itself is swallowed by the lock screen, so it
-// never lands in the box. The focus goes to the box even when the prompt is
-// up already: the one who pressed a key wants to type.
+// think of moving it. The focus goes to the box even when the prompt is up
+// already: the one who pressed a key wants to type. What the key typed comes
+// next (on_typed); the keys after it reach the box itself.
 void LockScreenHost::on_key() { bring_prompt_forward(true); }
+
+// Whoever types the password straight onto the cover, as onto the system's
+// own lock screen, gets in at the first try: the character of the key that
+// called the prompt goes into the box. Space, Enter, Esc, Tab and the like
+// only call the prompt (an Enter that called it must not press Unlock), and
+// a held key types once, as it does in the box.
+void LockScreenHost::on_typed(std::string_view text, bool repeated) {
+  if (!shown_ || repeated || boxes_open_ > 0 || !main_.visible() || !is_visible_text(text)) return;
+  main_.type_into(Control::TXTpwd1, text);
+}
 
 void LockScreenHost::on_background_click() { bring_prompt_forward(); }
 
 void LockScreenHost::on_picture_click() { bring_prompt_forward(); }
+
+void LockScreenHost::on_prompt_input(std::optional<Point> cursor) {
+  if (cursor && !cursor_moved(*cursor)) return;
+  seen_input();
+}
+
+void LockScreenHost::on_box_opened() { ++boxes_open_; }
+
+void LockScreenHost::on_box_closed() {
+  if (boxes_open_ > 0) --boxes_open_;
+  seen_input();  // answering it was a key or a click
+}
 
 void LockScreenHost::on_disturbed() {
   if (restores_since_tick_ >= kRestoresBetweenTicks) return;  // the next tick sees to it
@@ -68,6 +97,24 @@ void LockScreenHost::on_disturbed() {
 void LockScreenHost::on_tick() {
   restores_since_tick_ = 0;
   restore_front();
+  if (!shown_ || !main_.visible() || boxes_open_ > 0) {
+    idle_ticks_ = 0;
+    return;
+  }
+  if (++idle_ticks_ >= kPromptIdleTicks) send_prompt_back();
+}
+
+// A prompt that a passer-by called up, or that the owner left half-typed,
+// does not stay over the cover with what was typed in it.
+void LockScreenHost::send_prompt_back() {
+  idle_ticks_ = 0;
+  main_.hide();
+  main_.set_text(Control::TXTpwd1, "");
+  // The cover has the keyboard again, so the next key calls the prompt. The
+  // cursor's place now is no move: the system sends the cover a made-up one
+  // as the prompt disappears from above the still cursor.
+  screen_->raise();
+  last_cursor_ = system_.cursor_position();
 }
 
 bool LockScreenHost::restore_front() {
@@ -83,6 +130,7 @@ bool LockScreenHost::restore_front() {
 }
 
 void LockScreenHost::bring_prompt_forward(bool focus_box) {
+  seen_input();
   // A prompt dragged off the screen comes back within reach.
   keep_title_bar_inside(main_);
   if (main_.visible() && !focus_box) {

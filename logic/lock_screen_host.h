@@ -1,11 +1,13 @@
 // Owns FRMlock while it exists: creating it switches key suppression on,
 // closing it switches it off. Answers its mouse and key events by bringing
-// the password prompt forward, and keeps the shown lock screen in front of
-// other programs' windows.
+// the password prompt forward (a key that types a character types it into
+// the box), sends a prompt left alone back beneath it, and keeps the shown
+// lock screen in front of other programs' windows.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "key_suppression.h"
 #include "ui.h"
@@ -30,12 +32,26 @@ class LockScreenHost final : public LockScreenEvents {
 
   void on_background_mouse_move(Point cursor) override;
   void on_key() override;
+  void on_typed(std::string_view text, bool repeated) override;
   void on_background_click() override;
   void on_picture_click() override;
   void on_disturbed() override;
 
-  // TMRend's tick: the regular check that the lock screen is in front.
+  // A key or a mouse move in the prompt (FRMmain); cursor as for
+  // MainWindowEvents::on_user_input.
+  void on_prompt_input(std::optional<Point> cursor);
+  // A message box of the program opens or closes; while one is open the
+  // prompt stays up.
+  void on_box_opened();
+  void on_box_closed();
+
+  // TMRend's tick: the regular check that the lock screen is in front, and
+  // the clock of a prompt left alone.
   void on_tick();
+
+  // Ticks with neither a key nor a mouse move after which a prompt that was
+  // called up and left goes back beneath the cover, its box emptied.
+  static constexpr int kPromptIdleTicks = 60;
 
  private:
   // focus_box: put the focus in the password box even when the prompt is
@@ -44,6 +60,12 @@ class LockScreenHost final : public LockScreenEvents {
   // Puts the shown lock screen back in front when it is not, the prompt
   // above it when the prompt is up. true when something had to be done.
   bool restore_front();
+  // Someone is there: the idle clock starts again.
+  void seen_input() { idle_ticks_ = 0; }
+  // A real move to a new place, not one made up for a window that appeared
+  // under a still cursor.
+  bool cursor_moved(Point cursor);
+  void send_prompt_back();
 
   LockScreenFactory& factory_;
   KeySuppression& suppression_;
@@ -53,6 +75,8 @@ class LockScreenHost final : public LockScreenEvents {
   std::optional<Point> last_cursor_;
   bool shown_ = false;
   int restores_since_tick_ = 0;
+  int idle_ticks_ = 0;  // ticks since the last key or mouse move, the prompt up
+  int boxes_open_ = 0;
 };
 
 }  // namespace holdrim

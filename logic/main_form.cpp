@@ -25,9 +25,14 @@ MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& s
       guard_(system),
       watchdog_(system) {}
 
-void MainForm::say(std::string_view message, int style) {
-  system_.message_box(message, style, kAppTitle);
+int MainForm::ask(std::string_view message, int style, std::string_view title) {
+  lock_.on_box_opened();
+  const int answer = system_.message_box(message, style, title);
+  lock_.on_box_closed();
+  return answer;
 }
+
+void MainForm::say(std::string_view message, int style) { ask(message, style); }
 
 void MainForm::end_program() {
   watchdog_.before_end();  // told first, so that it ends quietly
@@ -54,8 +59,7 @@ void MainForm::on_load() {
   // screen's top, where the window could never be dragged from.
   keep_title_bar_inside(window_);
 
-  if (system_.message_box(text::kNotice, style::kYesNoStopDefaultNo, text::kNoticeTitle) !=
-      kAnswerYes) {
+  if (ask(text::kNotice, style::kYesNoStopDefaultNo, text::kNoticeTitle) != kAnswerYes) {
     system_.end_now();  // nothing has been switched yet
     return;
   }
@@ -138,6 +142,9 @@ void MainForm::on_change(Control c) {
   if (c == Control::TXTmessage) on_message_change();
   if (c == Control::Slider1) on_minutes_slider_moved();
 }
+
+// Keys and mouse moves in the prompt keep it up while locked.
+void MainForm::on_user_input(std::optional<Point> cursor) { lock_.on_prompt_input(cursor); }
 
 void MainForm::on_tick() { on_countdown_tick(); }
 
@@ -432,16 +439,16 @@ void MainForm::on_countdown_tick() {
 // ---- Immediate actions ----
 
 void MainForm::on_logoff_click() {
-  if (system_.message_box(text::kConfirmLogoff, style::kYesNoStopDefaultNo,
-                          text::kConfirmLogoffTitle) != kAnswerYes)
+  if (ask(text::kConfirmLogoff, style::kYesNoStopDefaultNo, text::kConfirmLogoffTitle) !=
+      kAnswerYes)
     return;
   watchdog_.on_end_asked();
   system_.log_off();
 }
 
 void MainForm::on_reboot_click() {
-  if (system_.message_box(text::kConfirmReboot, style::kYesNoStopDefaultNo,
-                          text::kConfirmRebootTitle) != kAnswerYes)
+  if (ask(text::kConfirmReboot, style::kYesNoStopDefaultNo, text::kConfirmRebootTitle) !=
+      kAnswerYes)
     return;
   watchdog_.on_end_asked();
   system_.reboot();

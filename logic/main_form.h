@@ -1,6 +1,7 @@
 // FRMmain's logic: the start-up, AppState, and one handler per control event.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "app_state.h"
@@ -28,6 +29,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   void on_mouse_down(Control c) override;
   void on_enter(Control c) override;
   void on_change(Control c) override;
+  void on_user_input(std::optional<Point> cursor) override;
   void on_tick() override;  // TMRend
   // A WM_QUIT reached the message loop.
   void on_quit();
@@ -49,6 +51,9 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   // Leaves the program without leaving Ctrl+Alt+Del switched off or a key
   // held back. Every end the program makes itself passes here.
   void end_program();
+  // Every message box of the program: the lock screen hears that one is
+  // open.
+  int ask(std::string_view message, int style, std::string_view title = kAppTitle);
   void say(std::string_view message, int style);
   // While a wrong guess's wait runs the prompt shows what is left of it and
   // Unlock is disabled; at its end both come back.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ class MainWindow {
   virtual void focus(Control c) = 0;
   // Selects the whole text of a text box, so that typing replaces it.
   virtual void select_all(Control c) = 0;
+  // Types text into a text box at its caret, as the keyboard would: over
+  // the selection, within the box's limit.
+  virtual void type_into(Control c, std::string_view text) = 0;
 
   // Text of a text box, caption of anything else.
   virtual std::string text(Control c) const = 0;
@@ -104,6 +108,10 @@ class MainWindowEvents {
   virtual void on_enter(Control c) = 0;
   // A text box's text changed, or the slider was moved.
   virtual void on_change(Control c) = 0;
+  // Someone is at the window: a key went down in it (no cursor), or the
+  // mouse moved over it (the cursor's screen position in pixels, only ever
+  // compared: a window that appears under a still cursor is sent a move).
+  virtual void on_user_input(std::optional<Point> cursor) = 0;
 };
 
 // TMRend. The tick arrives through TimerEvents.
@@ -164,6 +172,11 @@ class LockScreenEvents {
   // A key went down while the lock screen had the keyboard. The key itself
   // goes no further.
   virtual void on_key() = 0;
+  // What that key typed, after its on_key (UTF-8; one character, or the
+  // several a keyboard layout makes of one key). repeated: typed by the
+  // key's auto-repeat while it is held. Keys that type nothing (modifiers,
+  // arrows, dead keys waiting for the next one) come without it.
+  virtual void on_typed(std::string_view text, bool repeated) = 0;
   virtual void on_background_click() = 0;
   virtual void on_picture_click() = 0;
   // Something may have put the shown lock screen out of front: another

@@ -5,8 +5,9 @@
                   32x32 in 16 colours (the window's), and 16, 24 and 48 px in
                   32-bit colour with alpha and 256 px as PNG, so that Explorer
                   and the task switcher show it sharp at every DPI
-    logo.ico      32x32, 16 colours: the padlock with a web on its body,
-                  shown in the main window's corner (IMGLogo)
+    logo.ico      the padlock with a web on its body, shown in the main
+                  window's corner (IMGLogo): 32x32 in 16 colours, and 48
+                  and 64 px in 32-bit colour with alpha for higher DPIs
     spider.bmp    134x117, 24 bits: a spider on its web (IMGspider); the
                   bottom rows stay light so that the black "By Pellowan."
                   label drawn over them can be read
@@ -137,6 +138,15 @@ def padlock_at(tx, ty, web=False):
                 c = OLIVE if not web else NAVY
             else:
                 c = YELLOW if not web else TEAL
+    if web and left + 1.5 <= tx < right - 1.5 and top + 1.5 <= ty < bottom - 1.5:
+        # The web across the body, as padlock() draws it.
+        dx, dy = tx - 15.5, ty - 22.0
+        r = math.hypot(dx, dy)
+        step = math.pi / 4
+        ang = math.atan2(dy, dx)
+        off = ang - round(ang / step) * step
+        if (abs(off) * r < 0.6 and r > 2.5) or any(abs(r - rr) < 0.5 for rr in (5.5, 9.5)):
+            c = SILVER
     if 11.5 <= tx < 19.5 and 17.5 <= ty < 27.5:
         head = math.hypot(tx - 15.5, ty - 20.5) <= 2.3
         slot = 20.5 <= ty < 26.5 and abs(tx - 15.5) <= 0.5 + (ty - 21) * 0.25
@@ -145,7 +155,7 @@ def padlock_at(tx, ty, web=False):
     return c
 
 
-def padlock_rgba(size, samples):
+def padlock_rgba(size, samples, web=False):
     """The padlock at size x size pixels, anti-aliased by samples x samples
     points a pixel: rows of (r, g, b, a), top first."""
     scale = 32.0 / size
@@ -158,7 +168,7 @@ def padlock_rgba(size, samples):
                 for i in range(samples):
                     tx = (x + (i + 0.5) / samples) * scale - 0.5
                     ty = (y + (j + 0.5) / samples) * scale - 0.5
-                    c = padlock_at(tx, ty)
+                    c = padlock_at(tx, ty, web)
                     if c is None:
                         continue
                     pr, pg, pb = PALETTE[c]
@@ -228,6 +238,16 @@ def program_icon():
             images.append((256, 0, 32, png_bytes(padlock_rgba(256, 3))))
         else:
             images.append((size, 0, 32, dib32_bytes(padlock_rgba(size, 4))))
+    return ico_file(images)
+
+
+def logo_icon():
+    """logo.ico: the 16-colour 32x32 padlock with its web, IMGLogo at 96 DPI,
+    and 48 and 64 px images for 144 and 192 DPI, so that the logo is
+    drawn from the image nearest its size rather than blown up."""
+    images = [(32, 16, 4, ico_bytes(padlock(web=True))[6 + 16:])]
+    for size in (48, 64):
+        images.append((size, 0, 32, dib32_bytes(padlock_rgba(size, 4, web=True))))
     return ico_file(images)
 
 
@@ -411,7 +431,7 @@ def main():
     with open(os.path.join(HERE, "holdrim2.ico"), "wb") as f:
         f.write(program_icon())
     with open(os.path.join(HERE, "logo.ico"), "wb") as f:
-        f.write(ico_bytes(padlock(web=True)))
+        f.write(logo_icon())
     with open(os.path.join(HERE, "spider.bmp"), "wb") as f:
         f.write(spider_picture().bmp_bytes())
 

@@ -281,6 +281,14 @@ void MainWindowImpl::select_all(Control c) {
   if (row_of(c).kind == Kind::TextBox) SendMessageW(h(c), EM_SETSEL, 0, -1);
 }
 
+// Each UTF-16 unit as the keyboard's WM_CHAR: the box puts it at its caret,
+// over the selection, and keeps to its limit.
+void MainWindowImpl::type_into(Control c, std::string_view text) {
+  if (row_of(c).kind != Kind::TextBox) return;
+  HWND box = h(c);
+  for (wchar_t unit : widen(text)) SendMessageW(box, WM_CHAR, unit, 1);
+}
+
 std::string MainWindowImpl::text(Control c) const { return narrow(window_text(h(c))); }
 
 SecretText MainWindowImpl::secret_text(Control c) const { return window_secret_text(h(c)); }

@@ -59,6 +59,7 @@ class MainWindowImpl final : public MainWindow {
   void set_always_on_top(bool on) override;
   void focus(Control c) override;
   void select_all(Control c) override;
+  void type_into(Control c, std::string_view text) override;
   std::string text(Control c) const override;
   SecretText secret_text(Control c) const override;
   void wipe_text(Control c) override;
@@ -113,6 +114,7 @@ class MainWindowImpl final : public MainWindow {
 
   // main_window_keys.cpp: the keyboard and the focus, where the dialog
   // manager cannot give what the window needs.
+  void report_user_input(const MSG& msg);
   bool repeats_a_key_pressed_elsewhere(const MSG& msg);
   void on_enter_or_escape(MSG& msg);
   void on_next_dlg_ctl(WPARAM wp, LPARAM lp);

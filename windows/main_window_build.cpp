@@ -75,6 +75,22 @@ std::vector<const Row*> rows_without_tab(bool frames) {
   return overlays;
 }
 
+HFONT create_title_font(int height, BYTE precision, const wchar_t* face) {
+  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, precision,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
+}
+
+// The height of the font's characters in pixels, without the space above
+// them: the size the font was asked for, where the face has that size.
+int em_height(HFONT font) {
+  if (!font) return 0;
+  WindowDc dc(nullptr);
+  SelectedObject selected(dc.get(), font);
+  TEXTMETRICW metrics{};
+  if (!GetTextMetricsW(dc.get(), &metrics)) return 0;
+  return metrics.tmHeight - metrics.tmInternalLeading;
+}
+
 Icon load_icon(HINSTANCE instance, int id, int width, int height) {
   return Icon(
       static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, 0)));
@@ -166,10 +182,19 @@ void MainWindowImpl::create_fonts() {
     wcscpy_s(face.lfFaceName, L"MS Sans Serif");
     font_.reset(CreateFontIndirectW(&face));
   }
-  // LBLtitle: MS Sans Serif 13.5 point.
-  title_font_.reset(CreateFontW(-MulDiv(135, dpi_y_, 720), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+  // LBLtitle: MS Sans Serif 13.5 point. That face is a bitmap font with a
+  // few fixed sizes, made for 96 DPI; at 144 DPI its nearest size to 13.5
+  // point is the one the 8-point text gets, and the heading would lose its
+  // size. Then a scalable face of the same design draws it at its size.
+  const int title_height = MulDiv(135, dpi_y_, 720);
+  title_font_.reset(create_title_font(title_height, OUT_DEFAULT_PRECIS, L"MS Sans Serif"));
+  if (em_height(title_font_.get()) < title_height * 9 / 10) {
+    for (const wchar_t* face : {L"MS Sans Serif", L"Microsoft Sans Serif"}) {
+      Font scalable(create_title_font(title_height, OUT_TT_ONLY_PRECIS, face));
+      if (em_height(scalable.get()) > em_height(title_font_.get()))
+        title_font_ = std::move(scalable);
+    }
+  }
 }
 
 void MainWindowImpl::load_icons() {

@@ -26,6 +26,7 @@ bool MainWindowImpl::pre_translate(MSG& msg) {
   // Only the main window's own keys: the lock screen, message boxes and the
   // choosers see theirs untouched, also while this window is hidden.
   if (!hwnd_ || (msg.hwnd != hwnd_.get() && !IsChild(hwnd_.get(), msg.hwnd))) return false;
+  report_user_input(msg);
   if (repeats_a_key_pressed_elsewhere(msg)) return true;
   // Enter and Escape are taken before the dialog manager sees them: it would
   // turn them into IDOK and IDCANCEL, for a default and a cancel button this
@@ -35,6 +36,27 @@ bool MainWindowImpl::pre_translate(MSG& msg) {
     return true;
   }
   return IsDialogMessageW(hwnd_.get(), &msg) != FALSE;
+}
+
+// The logic sends a prompt left alone back beneath the cover: keys and mouse
+// moves over the window tell it someone is there.
+void MainWindowImpl::report_user_input(const MSG& msg) {
+  if (!events_) return;
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      events_->on_user_input(std::nullopt);
+      return;
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE: {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      events_->on_user_input(Point{cursor.x, cursor.y});
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 // A key held down since it was pressed in another window does not repeat

@@ -31,6 +31,20 @@ def pe_timestamp(data):
     return struct.unpack_from("<I", data, offset + 8)[0]
 
 
+def version_strings(data):
+    """The StringFileInfo values of a PE file's version resource, by key."""
+    values = {}
+    for key in ("FileDescription", "OriginalFilename", "FileVersion", "ProductName"):
+        pattern = (key + "\0").encode("utf-16-le")
+        at = data.find(pattern)
+        if at < 6:
+            continue
+        value_chars = struct.unpack_from("<H", data, at - 4)[0]  # wValueLength, in characters
+        start = (at + len(pattern) + 3) & ~3  # the value starts on a 32-bit boundary
+        values[key] = data[start:start + 2 * value_chars].decode("utf-16-le").rstrip("\0")
+    return values
+
+
 class PackageTest(harness.E2ETestCase):
     @classmethod
     def setUpClass(cls):
@@ -61,6 +75,13 @@ class PackageTest(harness.E2ETestCase):
         self.assertIn("Get-FileHash", readme)
         for name in ("holdrim2-x64.exe", "holdrim2-x86.exe"):
             self.assertEqual(pe_timestamp(files[name]), 0, f"{name} carries a link time")
+        # Task Manager and Explorer tell the two builds apart, and name the
+        # file as the package does.
+        for name, bits in (("holdrim2-x64.exe", "64-bit, x64"), ("holdrim2-x86.exe", "32-bit, x86")):
+            strings = version_strings(files[name])
+            self.assertEqual(strings.get("FileDescription"),
+                             f"Holdrim2 workstation lock ({bits})", name)
+            self.assertEqual(strings.get("OriginalFilename"), name)
 
         s = self.session()
         unpacked = s.dir / "package"

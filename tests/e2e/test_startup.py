@@ -106,6 +106,23 @@ class MainWindowTest(harness.E2ETestCase):
                         (self.main["owner"] and not exstyle & WS_EX_APPWINDOW),
                         "FRMmain would show on the task bar")
 
+    def test_the_heading_keeps_its_size_and_the_logo_its_sharpness(self):
+        c = self.controls
+
+        def tall(name):
+            l, t, r, b = c[name]["rect"]
+            return b - t
+
+        # LBLtitle and LBLme are both one line of their text, exactly.
+        self.assertGreater(tall("LBLtitle"), 1.3 * tall("LBLme"))
+        if self.dpi > 96:
+            # The 16-colour 32x32 image blown up would show its 16 colours at
+            # most; the logo's own image at this size is smooth.
+            l, t, r, b = c["IMGLogo"]["rect"]
+            shot = self.s.screenshot()
+            colours = {shot.pixel(x, y) for y in range(t, b) for x in range(l, r)}
+            self.assertGreater(len(colours), 24)
+
     def test_initial_states(self):
         c = self.controls
         self.assertEqual(self.main["focus"], "CMDexit")

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -184,6 +185,16 @@ class FakeWorld final : public MainWindow,
     all_selected = c;
     record("select_all " + name(c));
   }
+  // As an edit control types: over the whole text when it is all selected,
+  // else at the end (where the caret is after the logic's own changes).
+  void type_into(Control c, std::string_view t) override {
+    if (all_selected == c) {
+      texts[c].clear();
+      all_selected.reset();
+    }
+    texts[c] += t;
+    record("type " + name(c) + " " + std::string(t));
+  }
   std::string text(Control c) const override {
     auto it = texts.find(c);
     return it == texts.end() ? std::string() : it->second;
@@ -331,8 +342,12 @@ class FakeWorld final : public MainWindow,
     session_requests.push_back("reboot");
     record("reboot");
   }
+  // Runs while the next message box is open, as the box's own message loop
+  // would run ticks and other events.
+  std::function<void()> while_box_open;
   int message_box(std::string_view text, int style, std::string_view title) override {
     boxes.emplace_back(text, style, title);
+    if (while_box_open) std::exchange(while_box_open, nullptr)();
     record("msgbox " + std::to_string(style) + " " + std::string(title) + " | " +
            std::string(text));
     if (answers.empty()) return (style & 4) ? 7 : 1;  // No, or OK
