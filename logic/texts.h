@@ -82,4 +82,9 @@ inline constexpr std::string_view kConfirmReboot =
 inline constexpr std::string_view kConfirmRebootTitle = "Reboot your System Confirmation.";
 inline constexpr std::string_view kAbout = "Holdrim 2.0.1 (beta).\r\nBy Pellowan.";
 
+// Beside a password box with the focus while Caps Lock is on, where the
+// system itself shows no such warning.
+inline constexpr std::string_view kCapsLockWarning =
+    "Caps Lock is on: the password may come out wrong.";
+
 }  // namespace holdrim::text

@@ -17,8 +17,8 @@ LockCovers::~LockCovers() {
 }
 
 AttachedWindow LockCovers::create_cover(const PixelRect& r) {
-  return AttachedWindow(CreateWindowExW(kLockExStyle, kCoverClass, L"", WS_POPUP, r.left, r.top,
-                                        r.right - r.left, r.bottom - r.top, owner_, nullptr,
+  return AttachedWindow(CreateWindowExW(kLockExStyle, kCoverClass, kLockText, WS_POPUP, r.left,
+                                        r.top, r.right - r.left, r.bottom - r.top, owner_, nullptr,
                                         instance_, create_param_));
 }
 

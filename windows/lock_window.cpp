@@ -8,6 +8,7 @@
 #include "win32/dc.h"
 #include "win32/monitors.h"
 #include "win32/mouse_buttons.h"
+#include "win32/utf.h"
 #include "win32/window_class.h"
 #include "win32/window_proc.h"
 #include "windows/foreground_hook.h"
@@ -70,6 +71,7 @@ class LockWindow final : public LockScreen {
   // Shared by FRMlock and the covers.
   bool on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                              LRESULT& result);
+  void on_char(wchar_t unit, bool repeated);
   void on_size();
   void on_display_change();
   void keep_place(HWND hwnd, WINDOWPOS& pos) const;
@@ -85,6 +87,7 @@ class LockWindow final : public LockScreen {
   Color background_ = kBlack;
   bool shown_ = false;
   bool check_posted_ = false;
+  wchar_t high_surrogate_ = 0;  // the first half of a character typed as two WM_CHARs
   // These go in the opposite order to this one: the hook, the covers, then
   // FRMlock with PIClock, its child, while the rest of the object is there.
   PictureControl picture_;
@@ -118,7 +121,7 @@ LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
   register_classes(instance_);
   const PixelRect r = primary_monitor();
   // Created hidden: showing is a separate step.
-  lock_.reset(CreateWindowExW(kLockExStyle, kLockClass, L"", kLockStyle, r.left, r.top,
+  lock_.reset(CreateWindowExW(kLockExStyle, kLockClass, kLockText, kLockStyle, r.left, r.top,
                               r.right - r.left, r.bottom - r.top, owner_, nullptr, instance_,
                               this));
   if (!lock_) return;
@@ -212,6 +215,20 @@ void LockWindow::fit_to_primary() {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A character beyond the Basic Multilingual Plane comes as two WM_CHARs,
+// its surrogates; the logic hears it whole.
+void LockWindow::on_char(wchar_t unit, bool repeated) {
+  if (IS_HIGH_SURROGATE(unit)) {
+    high_surrogate_ = unit;
+    return;
+  }
+  std::wstring text;
+  if (IS_LOW_SURROGATE(unit) && high_surrogate_) text += high_surrogate_;
+  high_surrogate_ = 0;
+  text += unit;
+  events_.on_typed(narrow(text), repeated);
+}
+
 void LockWindow::on_size() { picture_.centre(); }
 
 // A monitor came or went, or a resolution changed.
@@ -247,14 +264,19 @@ bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, L
       return true;
     }
     // Any key calls the prompt, as the mouse does. The key itself stops
-    // here, and so do the characters TranslateMessage makes of it, which are
-    // posted to this window and not to the box the prompt puts the focus in.
+    // here. The character TranslateMessage makes of it is posted to this
+    // window, not to the box the prompt has put the focus in by then: the
+    // logic decides whether it goes into the box. The keys after it reach
+    // the box itself, so a dead key, Shift or AltGr pressed on the cover
+    // goes on to make its character there.
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       events_.on_key();
       return true;
     case WM_CHAR:
-    case WM_SYSCHAR:
+      on_char(static_cast<wchar_t>(wparam), (lparam & (1 << 30)) != 0);
+      return true;
+    case WM_SYSCHAR:  // Alt with a key types nothing
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR:
       return true;

@@ -50,6 +50,9 @@ LRESULT MainWindowImpl::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     case WM_SETFOCUS:
       restore_focus();
       return 0;
+    case WM_MOVE:
+      caps_lock_.follow();
+      break;
     case WM_NEXTDLGCTL:
       on_next_dlg_ctl(wp, lp);
       return 0;

@@ -15,6 +15,7 @@
 
 #include "logic/ui.h"
 #include "win32/handle.h"
+#include "windows/caps_lock_warning.h"
 #include "windows/main_layout.h"
 
 namespace holdrim::win {
@@ -139,6 +140,7 @@ class MainWindowImpl final : public MainWindow {
   Icon icon_big_;
   Icon icon_small_;
   Brush white_;
+  CapsLockWarning caps_lock_;
   bool built_ = false;
   bool expanded_ = false;
   bool on_top_ = false;

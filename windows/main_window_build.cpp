@@ -289,7 +289,10 @@ HWND MainWindowImpl::create_control(const Row& row) {
   switch (row.kind) {
     case Kind::TextBox:
       limit_text(hwnd, kTextLimit);
-      if (has(row, kPassword)) SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
+      if (has(row, kPassword)) {
+        SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
+        caps_lock_.watch(hwnd);
+      }
       break;
     case Kind::CheckBox:
       report_key_and_mouse_down(hwnd);

@@ -1,5 +1,6 @@
 """The program from the keyboard and for a screen reader: a key on the cover
-calls the prompt with the focus in its box and is not typed; Enter in the box
+calls the prompt with the focus in its box, and its character goes in, once
+however long it is held; Enter in the box
 unlocks or answers a wrong password, after which the box has the focus and its
 text selected; after Set Password the focus is on Lock; a prompt dragged off
 the screen comes back within reach; each label lies just before its box in the
@@ -48,17 +49,16 @@ class KeyboardTest(LockCase):
         s.key("alt+l")
         self.assert_locked_under_a_still_cursor(s)
 
-        with self.subTest("a key on the cover calls the prompt and is not typed"):
-            s.key("x")
+        with self.subTest("a letter on the cover calls the prompt and is typed into its box"):
+            s.key("shift+m")
             wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
             main = s.main()
             self.assertEqual((main["focus"], main["active"]), ("TXTpwd1", "FRMmain"))
             self.assertTrue(main["topmost"])
-            time.sleep(0.3)
-            self.assertEqual(s.text("TXTpwd1"), "")
+            wait_until(lambda: s.text("TXTpwd1") == "M", 5, "the M in the box")
 
         with self.subTest("Enter with a wrong password: its message, then the text selected"):
-            s.type_text("My Secret")
+            s.type_text("y Secret")
             box = self.press_for_a_message(s, "Return")
             self.assertEqual(box["text"], INITIAL_MESSAGE)
             wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus back in TXTpwd1")
@@ -107,7 +107,7 @@ class KeyboardTest(LockCase):
             self.assertEqual(box["text"], attempts_text(1))
             self.assert_unlocked(s, desktop)
 
-    def test_a_key_held_on_the_cover_does_not_repeat_into_the_box(self):
+    def test_a_key_held_on_the_cover_types_once(self):
         s = self.session()
         s.launch("pw")
         s.accept_notice()
@@ -126,7 +126,7 @@ class KeyboardTest(LockCase):
         s.xdotool("keyup", "x")
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
         time.sleep(0.3)
-        self.assertEqual(s.text("TXTpwd1"), "")
+        self.assertEqual(s.text("TXTpwd1"), "x")
         self.assertEqual(s.focus(), "TXTpwd1")
 
     def test_unchecked_message_and_a_wrong_password_by_the_button(self):

@@ -1,0 +1,107 @@
+"""The password prompt as its owner meets it on the cover: the password typed
+blind onto the cover opens at the first try; Space and Enter only call the
+prompt; a prompt left alone goes back beneath the cover with its box emptied;
+the Caps Lock warning beside a password box comes and goes with Caps Lock and
+with the focus."""
+
+import time
+
+import harness
+from harness import IDOK, wait_until
+from test_lock import NO_ATTEMPTS, LockCase
+
+CAPS_LOCK_WARNING = "Caps Lock is on: the password may come out wrong."
+WARNING_CLASS = "Holdrim2.CapsLock"
+# The prompt goes back after 60 ticks of TMRend with no key and no mouse move.
+IDLE_SECONDS = 60
+
+
+def warning(s):
+    """The Caps Lock warning on the screen, or None."""
+    return next((w for w in s.windows() if w["class"] == WARNING_CLASS), None)
+
+
+class PromptTest(LockCase):
+    def locked(self, password="secret1"):
+        s = self.session()
+        s.launch(password)
+        s.accept_notice()
+        desktop = s.pixel(5, 5)
+        s.point_at_desktop()  # the pointer stays still from here on
+        s.key("alt+l")
+        self.assert_locked_under_a_still_cursor(s)
+        return s, desktop
+
+    def test_the_password_typed_blind_onto_the_cover_opens_at_the_first_try(self):
+        s, desktop = self.locked()
+        s.type_text("secret1")
+        s.key("Return")
+        box = s.msgbox(10)
+        s.answer(IDOK)
+        self.assertEqual((box["text"], box["icon"]), (NO_ATTEMPTS, "stop"), box["icon_scores"])
+        self.assert_unlocked(s, desktop)
+
+    def test_space_and_enter_only_call_the_prompt(self):
+        s, _ = self.locked()
+        s.key("Return")
+        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+        time.sleep(0.5)
+        self.assertIsNone(s.window("msgbox"), "Enter on the cover pressed Unlock")
+        self.assertEqual((s.focus(), s.text("TXTpwd1")), ("TXTpwd1", ""))
+        # With the prompt up, the cover takes the keyboard back (a click on it).
+        s.drive("setfocus", "lock")
+        wait_until(lambda: s.focus() in (None, "FRMlock"), 5, "the cover to have the focus")
+        s.key("space")
+        wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus back in TXTpwd1")
+        time.sleep(0.3)
+        self.assertEqual(s.text("TXTpwd1"), "")
+
+    def test_a_prompt_left_alone_goes_back_beneath_the_cover_emptied(self):
+        s, _ = self.locked()
+        s.type_text("half")
+        wait_until(lambda: s.text("TXTpwd1") == "half", 5, "the typing in the box")
+        shown = time.monotonic()
+        # Bounded: TMRend's ticks may come late on a loaded machine, never early.
+        wait_until(lambda: s.window("main", visible=False), IDLE_SECONDS + 40,
+                   "the prompt to go back")
+        self.assertGreaterEqual(time.monotonic() - shown, IDLE_SECONDS - 2)
+        self.assertEqual(s.text("TXTpwd1"), "")
+        self.assertIsNotNone(s.window("lock", visible=True))
+        self.assertEqual(s.spi_get(), 1)
+        # The cover has the keyboard again: the next key calls the prompt.
+        s.key("x")
+        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up again")
+        wait_until(lambda: s.text("TXTpwd1") == "x", 5, "the x in the emptied box")
+
+    def test_the_caps_lock_warning_comes_and_goes(self):
+        s = self.session()
+        s.launch("pw")
+        s.accept_notice()
+        s.point_at_desktop()
+        s.set_focus("TXTpwd1")
+        wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus in TXTpwd1")
+        self.assertIsNone(warning(s))
+        s.key("Caps_Lock")
+        shown = wait_until(lambda: warning(s), 5, "the Caps Lock warning")
+        self.assertEqual(shown["title"], CAPS_LOCK_WARNING)
+        box = s.control("TXTpwd1")["rect"]
+        self.assertEqual(shown["rect"][0], box[0])
+        self.assertGreater(shown["rect"][1], box[3] - 1)
+        # One warning: no balloon of the system's beside it.
+        self.assertEqual([w for w in s.windows() if w["class"] == "tooltips_class32"], [])
+        s.key("Caps_Lock")
+        wait_until(lambda: warning(s) is None, 5, "the warning to go with Caps Lock off")
+
+        s.key("Caps_Lock")
+        wait_until(lambda: warning(s), 5, "the Caps Lock warning again")
+        s.key("Tab")  # to TXTpwd2, also a password box: the warning follows
+        wait_until(lambda: s.focus() == "TXTpwd2", 5, "Tab to TXTpwd2")
+        below = s.control("TXTpwd2")["rect"][3]
+        wait_until(lambda: (warning(s) or {"rect": [0, 0]})["rect"][1] >= below, 5,
+                   "the warning under TXTpwd2")
+        s.key("Tab")  # to Test: no password box has the focus
+        wait_until(lambda: warning(s) is None, 5, "the warning to go with the focus")
+
+
+if __name__ == "__main__":
+    harness.main()
