@@ -87,4 +87,10 @@ inline constexpr std::string_view kAbout = "Holdrim 2.0.1 (beta).\r\nBy Pellowan
 inline constexpr std::string_view kCapsLockWarning =
     "Caps Lock is on: the password may come out wrong.";
 
+// What a screen reader announces for the controls that have no label of
+// their own just before them.
+inline constexpr std::string_view kMessageBoxName = "Message shown for a wrong password";
+inline constexpr std::string_view kSliderName = "Minutes until the log-off or reboot";
+inline constexpr std::string_view kSwatchName = "Lock screen colour";
+
 }  // namespace holdrim::text

@@ -88,6 +88,7 @@ class MainWindowImpl final : public MainWindow {
   void size_to_text(Control c);
   void load_pictures();
   void load_icons();
+  void name_for_screen_readers();
   // Twips to pixels, at the screen's dots per inch: the one place.
   int px_x(double twips) const;
   int px_y(double twips) const;

@@ -19,6 +19,7 @@
 #include "win32/utf.h"
 #include "win32/window_class.h"
 #include "win32/window_proc.h"
+#include "windows/accessible_names.h"
 #include "windows/control_subclasses.h"
 #include "windows/custom_controls.h"
 #include "windows/window_ids.h"
@@ -38,9 +39,11 @@ constexpr int kTextLimit = 4096;
 
 // The order the controls are created in, which is their z-order, top first.
 // The tab order is the z-order of the tab stops, so they come first, in tab
-// order, each naming label just before its control; LBLme lies above
-// IMGspider; frames come last so that they lie below the controls inside
-// them. The lines go between the pictures and the frames.
+// order, each naming label just before its control, and each frame just
+// before its first tab stop (the tab stops of a frame follow each other), so
+// that a screen reader meets the frame's caption before what it groups; the
+// frames are no tab stops, so the tab order stays. LBLme lies above
+// IMGspider. The lines come last.
 std::vector<const Row*> tab_stops_in_order() {
   std::vector<const Row*> rows;
   for (int place = 0;; ++place) {
@@ -91,6 +94,29 @@ int em_height(HFONT font) {
   return metrics.tmHeight - metrics.tmInternalLeading;
 }
 
+// A frame lies above the controls it groups: its window is cut down to the
+// strip of its caption and its edge, so that the controls inside show
+// through as they did when the frame lay below them, and FRMmain paints the
+// rest of the inside as it paints the window.
+void keep_frame_to_its_edge(HWND frame) {
+  RECT r{};
+  GetClientRect(frame, &r);
+  TEXTMETRICW metrics{};
+  {
+    WindowDc dc(frame);
+    SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(frame, WM_GETFONT, 0, 0)));
+    GetTextMetricsW(dc.get(), &metrics);
+  }
+  // The edge is an etched line of two pixels, the bottom and right ones
+  // just inside the box; one pixel more to spare.
+  const int edge = 3;
+  HRGN ring = CreateRectRgn(0, 0, r.right, r.bottom);
+  HRGN inside = CreateRectRgn(edge, metrics.tmHeight, r.right - edge, r.bottom - edge);
+  CombineRgn(ring, ring, inside, RGN_DIFF);
+  DeleteObject(inside);
+  if (!SetWindowRgn(frame, ring, FALSE)) DeleteObject(ring);  // the window owns it once set
+}
+
 Icon load_icon(HINSTANCE instance, int id, int width, int height) {
   return Icon(
       static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, 0)));
@@ -125,6 +151,7 @@ void MainWindowImpl::ensure_built() {
   load_icons();
   create_controls();
   load_pictures();
+  name_for_screen_readers();
   apply_band();
   saved_focus_ = h(Control::CMDexit);  // the first tab stop has the focus at first showing
   events_ = events;
@@ -210,6 +237,8 @@ void MainWindowImpl::load_icons() {
 
 void MainWindowImpl::create_controls() {
   for (const Row* r : tab_stops_in_order()) {
+    if (r->frame && !controls_[static_cast<int>(*r->frame)])
+      controls_[static_cast<int>(*r->frame)] = create_control(row_of(*r->frame));
     if (const Row* label = label_for(r->control))
       controls_[static_cast<int>(label->control)] = create_control(*label);
     controls_[static_cast<int>(r->control)] = create_control(*r);
@@ -224,8 +253,9 @@ void MainWindowImpl::create_controls() {
     controls_[static_cast<int>(r->control)] = made;
   }
   for (std::size_t i = 0; i < kLines.size(); ++i) lines_[i] = create_line(kLines[i]);
-  for (const Row* r : rows_without_tab(true))
-    controls_[static_cast<int>(r->control)] = create_control(*r);
+  for (const Row* r : rows_without_tab(true))  // a frame with no tab stop, were there one
+    if (!controls_[static_cast<int>(r->control)])
+      controls_[static_cast<int>(r->control)] = create_control(*r);
 
   for (const Row& r : kLayout) visible_[static_cast<int>(r.control)] = !has(r, kHidden);
   for (const Row& r : kLayout)
@@ -302,6 +332,7 @@ HWND MainWindowImpl::create_control(const Row& row) {
       break;
     case Kind::Frame:
       fill_frame_inside(hwnd);
+      keep_frame_to_its_edge(hwnd);
       break;
     case Kind::Slider:
       SendMessageW(hwnd, TBM_SETRANGE, FALSE, MAKELPARAM(kSliderMin, kSliderMax));
@@ -344,6 +375,18 @@ void MainWindowImpl::size_to_text(Control c) {
   }
   SetWindowPos(label, nullptr, 0, 0, size.cx, metrics.tmHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindowImpl::name_for_screen_readers() {
+  const std::wstring message = widen(text::kMessageBoxName);
+  const std::wstring slider = widen(text::kSliderName);
+  const std::wstring swatch = widen(text::kSwatchName);
+  give_accessible_names({
+      {h(Control::TXTmessage), message.c_str()},
+      {h(Control::Slider1), slider.c_str()},
+      // Clicked, it opens the colour chooser as Color does.
+      {h(Control::PICcolor), swatch.c_str(), AccessibleRole::Button},
+  });
 }
 
 // A missing picture resource leaves its box blank.

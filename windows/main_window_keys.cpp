@@ -108,6 +108,13 @@ void MainWindowImpl::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
   // as before the label was put there.
   for (const LabelRow& l : kLabelsFor)
     if (target && target == h(l.label)) target = h(l.named);
+  // A frame lies just before the first control it groups, and is no control
+  // to focus: the step goes past it, on in the direction it was going.
+  const std::optional<Control> c = target ? control_from_id(GetDlgCtrlID(target)) : std::nullopt;
+  if (c && row_of(*c).kind == Kind::Frame) {
+    HWND after = GetNextDlgGroupItem(hwnd_, target, FALSE);
+    target = after == current_focus() ? GetNextDlgGroupItem(hwnd_, target, TRUE) : after;
+  }
   if (!target) return;
   SetFocus(target);
   if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)

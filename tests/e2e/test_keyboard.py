@@ -1,11 +1,12 @@
 """The program from the keyboard and for a screen reader: a key on the cover
 calls the prompt with the focus in its box, and its character goes in, once
-however long it is held; Enter in the box
-unlocks or answers a wrong password, after which the box has the focus and its
-text selected; after Set Password the focus is on Lock; a prompt dragged off
-the screen comes back within reach; each label lies just before its box in the
-window order while the tab order stays as it was; under a high-contrast scheme
-the password boxes and "By Pellowan." keep colours that can be read."""
+however long it is held; Enter in the box unlocks or answers a wrong
+password, after which the box has the focus and its text selected; after Set
+Password the focus is on Lock; a prompt dragged off the screen comes back
+within reach; each label lies just before its box and each frame just before
+what it groups in the window order while the tab order stays as it was; the
+controls without a label are named for screen readers; under a high-contrast
+scheme the password boxes and "By Pellowan." keep colours that can be read."""
 
 import time
 
@@ -200,9 +201,13 @@ class WindowOrderTest(harness.E2ETestCase):
         # The tab stops among the children, in window order, are the tab order.
         stops = [n for n in order if n in layout.TAB_ORDER]
         self.assertEqual(stops, layout.TAB_ORDER)
-        # The rest as before: LBLme above IMGspider, the frames at the bottom.
+        # Each frame comes just before the first control it groups and before
+        # every other one, so that its caption is read first.
+        for frame in ("FRAmessage", "FRAbg", "FRAsystem", "FRActrl"):
+            inside = [order.index(n) for n, (container, *_) in layout.CONTROLS.items()
+                      if container == frame]
+            self.assertEqual(min(inside), order.index(frame) + 1, (frame, order))
         self.assertLess(order.index("LBLme"), order.index("IMGspider"))
-        self.assertEqual(order[-4:], ["FRAmessage", "FRAbg", "FRAsystem", "FRActrl"])
 
         s.point_at_desktop()
         s.set_focus("CMDexit")
@@ -228,6 +233,39 @@ class WindowOrderTest(harness.E2ETestCase):
         # An arrow key from a button steps past the label onto the box.
         s.key("Right")
         wait_until(lambda: s.focus() == "TXTpwd1", 5, "Right to reach TXTpwd1")
+
+
+class ScreenReaderNamesTest(harness.E2ETestCase):
+    """Wine's oleacc takes the names but does not implement them (a FIXME
+    says what it was given), so what is tried here is the program's side:
+    oleacc loads once FRMmain is built, not at start-up, and each control
+    that has no label before it is given its name."""
+
+    def test_the_unlabelled_controls_are_named_when_the_window_is_built(self):
+        s = self.session()
+        trace = s.dir / "oleacc.log"
+        s.launch(debug="+loaddll,+oleacc", stderr=trace)
+        s.msgbox(20)
+        time.sleep(0.5)
+        self.assertNotIn("oleacc.dll", trace.read_text(errors="replace"),
+                         "oleacc was loaded before the notice was answered")
+        s.accept_notice()
+        named = {}
+
+        def names_given():
+            for line in trace.read_text(errors="replace").splitlines():
+                if "SetHwndPropStr" in line and 'L"' in line:
+                    hwnd = int(line.split("(", 1)[1].split()[0], 16)
+                    named[hwnd] = line.rsplit('L"', 1)[1].rstrip('")')
+            return len(named) >= 3
+
+        wait_until(names_given, 10, "the names to be given")
+        c = s.controls()
+        self.assertEqual({name: named.get(int(c[name]["hwnd"], 16))
+                          for name in ("TXTmessage", "Slider1", "PICcolor")},
+                         {"TXTmessage": "Message shown for a wrong password",
+                          "Slider1": "Minutes until the log-off or reboot",
+                          "PICcolor": "Lock screen colour"})
 
 
 # COLOR_* indices of the scheme.
