@@ -52,6 +52,14 @@ class XInput:
             x, y = width - 1, height - 1
         self.mouse_move(x, y)
 
+    def x_focus_name(self):
+        """The name of the X window that has the X server's keyboard focus:
+        Wine names each X window after its window's text."""
+        run = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"],
+                             env=dict(os.environ, DISPLAY=self.display),
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+        return run.stdout.decode(errors="replace").strip() if run.returncode == 0 else None
+
     def key(self, *keys, delay_ms=60):
         self.xdotool("key", "--delay", delay_ms, *keys)
         time.sleep(0.15)

@@ -134,8 +134,9 @@ from pathlib import Path
 # public name here as harness.X.
 from e2e_common import (  # noqa: F401
     ARTIFACTS_DIR, BUILD_DIR, COVER_CLASS, DRIVER, E2E_DIR, IDNO, IDOK, IDYES, LOCK_CLASS,
-    MAIN_CLASS, MSGBOX_CLASS, OPEN_TITLE, SCREEN_SIZE, SESSIONS_DIR, SKIP_EXIT_CODE, SOURCE_DIR,
-    TEMPLATE_PREFIX, WIN32_DIR, WIN64_DIR, HarnessError, _end_process, twips_to_px, wait_until)
+    MAIN_CLASS, MSGBOX_CLASS, OPEN_TITLE, SCREEN_SIZE, SESSIONS_DIR, SKIP_EXIT_CODE,
+    SOURCE_DIR, TEMPLATE_PREFIX, WIN32_DIR, WIN64_DIR, HarnessError, _end_process, twips_to_px,
+    wait_until)
 from e2e_driver import DriverCommands, _ServedDriver
 from e2e_prefix import (  # noqa: F401
     _copy_prefix, _reg_edit, _wine_env, _windows_path, make_template_prefix)
@@ -381,6 +382,15 @@ class Session(DriverCommands, XInput, ScreenCapture):
         # FRMmain the keyboard, and a key typed before that goes nowhere.
         wait_until(lambda: self.drive("foreground")["window"] == "FRMmain", timeout,
                    "FRMmain to have the keyboard")
+        # Nor is the wineserver's keyboard the X server's. Under Wine's
+        # virtual desktop, Wine moves X's input focus off the notice's X
+        # window only after it has given FRMmain the keyboard; until then X
+        # gives the keys to the notice's X window, whose window is gone, and
+        # Wine drops input for a window that is gone: under load the first key
+        # after the notice was lost so. (Without the virtual desktop X's focus
+        # stays where the pointer is.)
+        wait_until(lambda: self.x_focus_name() != box["title"], timeout,
+                   "the X server to take the keys from the notice's X window")
         return box
 
 

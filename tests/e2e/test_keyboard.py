@@ -213,19 +213,13 @@ class WindowOrderTest(harness.E2ETestCase):
         s.set_focus("CMDexit")
         wait_until(lambda: s.focus() == "CMDexit", 5, "the focus on CMDexit")
         seen = []
-        for step in range(5):
+        for _ in range(5):
             before = seen[-1] if seen else "CMDexit"
-            # In a few full runs on a loaded machine the first key after
-            # pointing at the desktop never reached the program; the order of
-            # the stops is what is checked here, so that first key may be
-            # pressed once more. Every later key must move the focus itself.
-            for _ in range(2 if step == 0 else 1):
-                s.key("Tab")
-                try:
-                    wait_until(lambda: s.focus() != before, 5, "Tab to move the focus")
-                    break
-                except harness.HarnessError:
-                    pass  # it did not move: the comparison below says so
+            s.key("Tab")
+            try:
+                wait_until(lambda: s.focus() != before, 5, "Tab to move the focus")
+            except harness.HarnessError:
+                pass  # it did not move: the comparison below says so
             seen.append(s.focus())
         self.assertEqual(seen, ["CMDoptions", "CMDabout", "TXTpwd1", "TXTpwd2", "CMDtest"])
         s.key("shift+Tab", "shift+Tab", "shift+Tab")
