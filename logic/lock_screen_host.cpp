@@ -109,7 +109,7 @@ void LockScreenHost::on_tick() {
 void LockScreenHost::send_prompt_back() {
   idle_ticks_ = 0;
   main_.hide();
-  main_.set_text(Control::TXTpwd1, "");
+  main_.wipe_text(Control::TXTpwd1);
   // The cover has the keyboard again, so the next key calls the prompt. The
   // cursor's place now is no move: the system sends the cover a made-up one
   // as the prompt disappears from above the still cursor.

@@ -1,5 +1,6 @@
 #include "typed_text.h"
 
+#include "secret_text.h"
 #include "wide_text.h"
 
 namespace holdrim {
@@ -28,11 +29,14 @@ bool shows(char16_t unit) {
 }  // namespace
 
 bool is_visible_text(std::string_view utf8) {
-  const std::u16string units = utf16_from_utf8(utf8);
-  if (units.empty()) return false;
+  // What the key typed on the cover: a character of the password, wiped
+  // once looked at.
+  std::u16string units = utf16_from_utf8(utf8);
+  bool visible = !units.empty();
   for (char16_t unit : units)
-    if (!shows(unit)) return false;  // surrogates of a pair show as the character does
-  return true;
+    if (!shows(unit)) visible = false;  // surrogates of a pair show as the character does
+  secure_zero(units.data(), units.size() * sizeof(char16_t));
+  return visible;
 }
 
 }  // namespace holdrim

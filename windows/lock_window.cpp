@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "logic/geometry.h"
+#include "logic/secret_text.h"
+#include "logic/wide_text.h"
 #include "win32/color.h"
 #include "win32/dc.h"
 #include "win32/monitors.h"
 #include "win32/mouse_buttons.h"
-#include "win32/utf.h"
 #include "win32/window_class.h"
 #include "win32/window_proc.h"
 #include "windows/foreground_hook.h"
@@ -222,11 +223,15 @@ void LockWindow::on_char(wchar_t unit, bool repeated) {
     high_surrogate_ = unit;
     return;
   }
-  std::wstring text;
-  if (IS_LOW_SURROGATE(unit) && high_surrogate_) text += high_surrogate_;
+  // A character of the password: held no longer than it is handed on.
+  char16_t units[2] = {};
+  std::size_t count = 0;
+  if (IS_LOW_SURROGATE(unit) && high_surrogate_) units[count++] = high_surrogate_;
   high_surrogate_ = 0;
-  text += unit;
-  events_.on_typed(narrow(text), repeated);
+  units[count++] = unit;
+  const SecretText text = utf8_secret(std::u16string_view(units, count));
+  secure_zero(units, sizeof units);
+  events_.on_typed(text.view(), repeated);
 }
 
 void LockWindow::on_size() { picture_.centre(); }

@@ -289,7 +289,9 @@ void MainWindowImpl::select_all(Control c) {
 void MainWindowImpl::type_into(Control c, std::string_view text) {
   if (row_of(c).kind != Kind::TextBox) return;
   HWND box = h(c);
-  for (wchar_t unit : widen(text)) SendMessageW(box, WM_CHAR, unit, 1);
+  std::u16string units = utf16_from_utf8(text);
+  for (char16_t unit : units) SendMessageW(box, WM_CHAR, unit, 1);
+  secure_zero(units.data(), units.size() * sizeof(char16_t));  // a character of the password
 }
 
 std::string MainWindowImpl::text(Control c) const { return narrow(window_text(h(c))); }

@@ -112,8 +112,8 @@ void MainWindowImpl::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
   // to focus: the step goes past it, on in the direction it was going.
   const std::optional<Control> c = target ? control_from_id(GetDlgCtrlID(target)) : std::nullopt;
   if (c && row_of(*c).kind == Kind::Frame) {
-    HWND after = GetNextDlgGroupItem(hwnd_, target, FALSE);
-    target = after == current_focus() ? GetNextDlgGroupItem(hwnd_, target, TRUE) : after;
+    HWND after = GetNextDlgGroupItem(hwnd_.get(), target, FALSE);
+    target = after == current_focus() ? GetNextDlgGroupItem(hwnd_.get(), target, TRUE) : after;
   }
   if (!target) return;
   SetFocus(target);

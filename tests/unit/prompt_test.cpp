@@ -131,7 +131,7 @@ TEST_F(Prompt, APromptLeftAloneGoesBackEmptiedAndComesAgainAtTheNextKey) {
   EXPECT_EQ(box(), "");
   EXPECT_EQ(w.lock()->raises, raises + 1);  // the cover has the keyboard again
   EXPECT_TRUE(form.lock_screen().shown());  // still locked
-  EXPECT_TRUE(before("hide", "set_text TXTpwd1 "));
+  EXPECT_TRUE(before("hide", "wipe_text TXTpwd1"));
 
   // The made-up move the cover gets as the prompt disappears from above the
   // still cursor does not call it back; a key or a real move does.
