@@ -22,6 +22,7 @@ SCREEN_SIZE = (1024, 768)
 SKIP_EXIT_CODE = 77
 
 MAIN_CLASS = "Holdrim2.FRMmain"
+MAIN_CAPTION = "Holdrim2 Windoze 95 System Lock."  # also the name of its X window
 LOCK_CLASS = "Holdrim2.FRMlock"
 COVER_CLASS = "Holdrim2.Cover"
 MSGBOX_CLASS = "#32770"

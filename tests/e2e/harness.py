@@ -134,7 +134,7 @@ from pathlib import Path
 # public name here as harness.X.
 from e2e_common import (  # noqa: F401
     ARTIFACTS_DIR, BUILD_DIR, COVER_CLASS, DRIVER, E2E_DIR, IDNO, IDOK, IDYES, LOCK_CLASS,
-    MAIN_CLASS, MSGBOX_CLASS, OPEN_TITLE, SCREEN_SIZE, SESSIONS_DIR, SKIP_EXIT_CODE,
+    MAIN_CAPTION, MAIN_CLASS, MSGBOX_CLASS, OPEN_TITLE, SCREEN_SIZE, SESSIONS_DIR, SKIP_EXIT_CODE,
     SOURCE_DIR, TEMPLATE_PREFIX, WIN32_DIR, WIN64_DIR, HarnessError, _end_process, twips_to_px,
     wait_until)
 from e2e_driver import DriverCommands, _ServedDriver
@@ -383,14 +383,17 @@ class Session(DriverCommands, XInput, ScreenCapture):
         wait_until(lambda: self.drive("foreground")["window"] == "FRMmain", timeout,
                    "FRMmain to have the keyboard")
         # Nor is the wineserver's keyboard the X server's. Under Wine's
-        # virtual desktop, Wine moves X's input focus off the notice's X
-        # window only after it has given FRMmain the keyboard; until then X
-        # gives the keys to the notice's X window, whose window is gone, and
-        # Wine drops input for a window that is gone: under load the first key
-        # after the notice was lost so. (Without the virtual desktop X's focus
-        # stays where the pointer is.)
-        wait_until(lambda: self.x_focus_name() != box["title"], timeout,
-                   "the X server to take the keys from the notice's X window")
+        # virtual desktop Wine moves X's input focus to FRMmain's X window
+        # only after it has given FRMmain the keyboard, by way of the
+        # desktop's X window, which can keep it for a few hundred
+        # milliseconds under load. Until then X gives the keys to the
+        # notice's X window, whose window is gone (Wine drops input for a
+        # window that is gone: the first key after the notice was lost so),
+        # or to the desktop's. (Without the virtual desktop X's focus stays
+        # where the pointer is.)
+        if not self.two_monitors:
+            wait_until(lambda: self.x_focus_name() == MAIN_CAPTION, timeout,
+                       "the X server to give FRMmain's X window the keys")
         return box
 
 
