@@ -7,7 +7,7 @@
                   and the task switcher show it sharp at every DPI
     logo.ico      the padlock with a web on its body, shown in the main
                   window's corner (IMGLogo): 32x32 in 16 colours, and 48
-                  and 64 px in 32-bit colour with alpha for higher DPIs
+                  px in 32-bit colour with alpha for higher DPIs
     spider.bmp    134x117, 24 bits: a spider on its web (IMGspider); the
                   bottom rows stay light so that the black "By Pellowan."
                   label drawn over them can be read
@@ -243,12 +243,10 @@ def program_icon():
 
 def logo_icon():
     """logo.ico: the 16-colour 32x32 padlock with its web, IMGLogo at 96 DPI,
-    and 48 and 64 px images for 144 and 192 DPI, so that the logo is
-    drawn from the image nearest its size rather than blown up."""
-    images = [(32, 16, 4, ico_bytes(padlock(web=True))[6 + 16:])]
-    for size in (48, 64):
-        images.append((size, 0, 32, dib32_bytes(padlock_rgba(size, 4, web=True))))
-    return ico_file(images)
+    and a 48 px image for 144 DPI, so that the logo is drawn from the image
+    nearest its size rather than blown up."""
+    return ico_file([(32, 16, 4, ico_bytes(padlock(web=True))[6 + 16:]),
+                     (48, 0, 32, dib32_bytes(padlock_rgba(48, 4, web=True)))])
 
 
 def ico_bytes(grid):
