@@ -55,3 +55,28 @@ def program_pid(session):
         except OSError:
             continue
     raise harness.HarnessError(f"no process runs {session.exe.name}")
+
+
+# The wait in seconds after the n-th wrong password in a row (n = 1, 2...),
+# the last entry for every later one: the first five are answered at once,
+# from the sixth on each one comes 1, 2, 4, 8, 16 and then 30 s after the
+# one before.
+WAIT_AFTER_WRONG = (0, 0, 0, 0, 1, 2, 4, 8, 16, 30)
+
+
+def most_checked_within(seconds):
+    """How many wrong passwords the program can check within the first
+    `seconds` of guessing, however fast they come."""
+    checked, at = 0, 0
+    while at < seconds:
+        checked += 1
+        at += WAIT_AFTER_WRONG[min(checked, len(WAIT_AFTER_WRONG)) - 1]
+    return checked
+
+
+def bring_prompt(s, x=40, y=40):
+    """A mouse move over the cover brings the prompt, the focus in its box."""
+    s.mouse_move(x, y)
+    s.mouse_move(x + 7, y + 5)
+    wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+    wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus in the prompt's box")
