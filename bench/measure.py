@@ -16,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 import harness  # noqa: E402
-from gestures import expand  # noqa: E402
+from gestures import bring_prompt, expand, most_checked_within  # noqa: E402
 
 IDYES, IDOK = 6, 1
 TOOL = harness.WIN64_DIR / "hr2bench.exe"
@@ -434,6 +434,60 @@ def endurance(session, cycles, applies):
     return result
 
 
+ATTEMPTS = re.compile(r"There were (\d+) unsucesfull password cracking attempts")
+LABEL_WAIT = re.compile(r"Wait \d+ s")
+
+
+def guessing(session, seconds):
+    """Wrong passwords typed as a keystroke injector types them, as fast as
+    xdotool types, for `seconds` from the first key; then the right one, once
+    the last wait is over, whose message tells how many were checked."""
+    run = Run(session, "holdrim2")
+    try:
+        session.click("CMDlock")
+        harness.wait_until(lambda: session.window("lock", visible=True), 30, "FRMlock to show")
+        session.mouse_move(*PROMPT_AT[0])
+        bring_prompt(session, *PROMPT_AT[1])
+        started = time.monotonic()
+        typed = 0
+        while time.monotonic() - started < seconds:
+            keys = []
+            for _ in range(5):  # each guess and its Return; a Return also answers a box
+                keys += list(f"guess{typed}") + ["Return"]
+                typed += 1
+            session.xdotool("key", "--delay", "2", *keys)
+            # No further than the program takes keys (a backlog would only be
+            # typed after the minute): until the box and the foreground
+            # window stay as they are.
+            seen = []
+            harness.wait_until(lambda: seen.append((session.text("TXTpwd1"), session.drive(
+                "foreground")["window"])) or seen[-3:] == [seen[-1]] * 3, 10,
+                "the guesses to arrive", interval=0.03)
+        # The box of the last guess answered, and the last wait over.
+        deadline = time.monotonic() + 90
+        while True:
+            if time.monotonic() > deadline:
+                raise BenchError("the prompt still waits 90 s after the guesses")
+            if session.drive("foreground")["window"] == "msgbox":
+                session.drive("answer", IDOK, 1000, check=False)
+            elif not LABEL_WAIT.fullmatch(session.text("LBLpwd1")):
+                break
+            time.sleep(0.2)
+        session.set_focus("TXTpwd1")
+        session.key("End", "shift+Home", "BackSpace")
+        session.type_text(PASSWORD)
+        session.key("Return")
+        box = session.msgbox(30)
+        session.answer(IDOK)
+        checked = ATTEMPTS.match(box["text"])
+        if not checked:
+            raise BenchError("after the guesses: " + box["text"])
+        return {"seconds": seconds, "typed": typed, "checked": int(checked.group(1)),
+                "bound_minute": most_checked_within(60), "bound_hour": most_checked_within(3600)}
+    finally:
+        run.stop()
+
+
 def exe_facts(path):
     objdump = next((t for t in ("x86_64-w64-mingw32-objdump", "objdump") if shutil.which(t)),
                    None)
@@ -447,14 +501,14 @@ def exe_facts(path):
 
 def measure(args):
     """Every figure the arguments ask for, as (samples, idle, pictures,
-    endurance, sizes); the progress printed as it goes."""
+    endurance, sizes, kills, guesses); the progress printed as it goes."""
     sizes = {name: {"win64": exe_facts(program["exe"])} for name, program in PROGRAMS.items()}
     for name, program in PROGRAMS.items():
         exe32 = harness.WIN32_DIR / program["exe"].name
         if exe32.is_file():
             sizes[name]["win32"] = exe_facts(exe32)
 
-    samples, idle, pictures, endure, kills = [], [], {}, {}, []
+    samples, idle, pictures, endure, kills, guesses = [], [], {}, {}, [], {}
     with harness.Session("bench", registry=(RELAY,)) as session:
         for name in PROGRAMS:  # one warm-up run each: Wine's first start is slower
             one_pair_run(session, name)
@@ -485,4 +539,7 @@ def measure(args):
             endure = endurance(session, args.cycles, args.applies)
             print("endurance: " + json.dumps({k: v["growth"] for k, v in endure.items()}),
                   flush=True)
-    return samples, idle, pictures, endure, sizes, kills
+        if args.guess_seconds:
+            guesses = guessing(session, args.guess_seconds)
+            print(f"guessing: {json.dumps(guesses)}", flush=True)
+    return samples, idle, pictures, endure, sizes, kills, guesses

@@ -27,7 +27,7 @@ def pair_figure(samples, key, goal_kind, goal, floor="floor"):
             "met": met}
 
 
-def build_report(args, samples, idle, pictures, endure, sizes, kills=()):
+def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses=None):
     figures = {
         "start to the notice painted (ms)": pair_figure(samples, "start", "ratio", 1.15),
         "Lock click to the screen black (ms)": pair_figure(samples, "lock", "diff", 5),
@@ -85,7 +85,7 @@ def build_report(args, samples, idle, pictures, endure, sizes, kills=()):
     report = {"pairs": args.pairs, "figures": figures, "plain_floor": plain, "idle": idle,
               "watchdog": watchdog,
               "pictures": pictures,
-              "endurance": endure, "exes": sizes,
+              "endurance": endure, "guessing": guesses, "exes": sizes,
               "when": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())}
     if endure:
         ok = True
@@ -95,6 +95,11 @@ def build_report(args, samples, idle, pictures, endure, sizes, kills=()):
                                          "user_objects", "handles", "unix_fds", "unix_threads"))
             ok &= g["rss_mib"] < 1.0
         report["endurance_met"] = ok
+    if guesses:
+        # At most 10 wrong passwords checked in the first minute and 130 in
+        # the first hour, whatever the typing speed.
+        report["guessing_met"] = (guesses["checked"] <= 10 and guesses["bound_minute"] <= 10
+                                  and guesses["bound_hour"] <= 130)
     return report
 
 
@@ -170,6 +175,13 @@ def table_lines(report):
         out.append("Endurance goal (no growth of windows, threads, handles or descriptors; "
                    f"resident memory growth < 1 MiB): "
                    f"{'met' if report['endurance_met'] else 'MISSED'}.")
+    g = report.get("guessing")
+    if g:
+        out.append(f"Guessing: {g['typed']} wrong passwords typed in {g['seconds']:.0f} s as "
+                   f"fast as xdotool types, {g['checked']} of them checked; the wait schedule "
+                   f"lets at most {g['bound_minute']} through in the first minute and "
+                   f"{g['bound_hour']} in the first hour (goal <= 10 and <= 130): "
+                   f"{'met' if report['guessing_met'] else 'MISSED'}.")
     for name, e in report["exes"].items():
         out.append(f"{name}: 64-bit {e['win64']['bytes'] / 1024:.0f} KiB, 32-bit "
                    f"{e['win32']['bytes'] / 1024:.0f} KiB; imports "

@@ -2,7 +2,8 @@
 """Holdrim2's speed, footprint and endurance, measured against a floor program.
 
     python3 bench/run.py [PAIRS] [--cycles N] [--applies N] [--idle-seconds S]
-                         [--idle-pairs N] [--largest WxH] [--no-readme]
+                         [--idle-pairs N] [--largest WxH] [--guess-seconds S]
+                         [--no-readme]
 
 After a build (scripts/build.sh), one Wine prefix and one virtual X display
 hold the whole run. The floor (bench/minimal.cpp, built in the same run) does
@@ -37,7 +38,10 @@ LockWorkStation); peak memory with the largest picture it accepts (generated,
 (tests/fixtures/pictures/broken/huge.bmp); and endurance: --cycles (1000) lock
 and unlock cycles (the right password into TXTpwd1, Unlock, OK, Lock) and
 --applies (200) Apply cycles with a picture chosen, with what can be counted
-before and after (see counts()).
+before and after (see counts()); and guessing: wrong passwords typed into the
+prompt as fast as xdotool types them for --guess-seconds (60), and how many
+of them were checked, beside the bound of the wait schedule for the first
+minute and the first hour.
 
 Prints every figure's medians, min and max, the median of the per-pair ratio
 and difference, and its goal, met or missed; writes build/bench.json and the
@@ -65,6 +69,8 @@ def parse_args(argv):
     p.add_argument("--idle-pairs", type=int, default=1, help="0: no idle figure")
     p.add_argument("--largest", default="8192x8192",
                    help="the largest picture, WxH (0: no picture figures)")
+    p.add_argument("--guess-seconds", type=float, default=60.0,
+                   help="wrong passwords typed for this long (0: no guessing figure)")
     p.add_argument("--no-readme", action="store_true", help="leave README.md alone")
     p.add_argument("--out", type=Path, default=harness.BUILD_DIR / "bench.json")
     args = p.parse_args(argv)
@@ -85,12 +91,12 @@ def main(argv=None):
         harness.make_template_prefix()
 
     try:
-        samples, idle, pictures, endure, sizes, kills = measure(args)
+        samples, idle, pictures, endure, sizes, kills, guesses = measure(args)
     except (BenchError, harness.HarnessError) as e:
         print(f"the benchmark could not measure: {e}", file=sys.stderr)
         return 1
 
-    report = build_report(args, samples, idle, pictures, endure, sizes, kills)
+    report = build_report(args, samples, idle, pictures, endure, sizes, kills, guesses)
     lines = table_lines(report)
     print("\n".join([""] + lines))
     out = args.out
