@@ -8,7 +8,7 @@ import re
 
 import harness
 from harness import IDOK, wait_until
-from gestures import centre, program_pid
+from gestures import centre
 
 # Distinctive: found nowhere by chance, not in the program's own bytes, and
 # with no space, so that a copy of the command line's split arguments would be
@@ -32,9 +32,13 @@ def scan(pid, text, after_program=False):
     argument list. after_program: leave out too the copies where it follows
     the program's own path, as in a whole command line or argument list."""
     needles = {"UTF-8": text.encode(), "UTF-16": text.encode("utf-16-le")}
-    skip = linux_argument_area(pid)
     found = []
-    with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/mem", "rb", 0) as mem:
+    try:
+        skip = linux_argument_area(pid)
+        maps, mem = open(f"/proc/{pid}/maps"), open(f"/proc/{pid}/mem", "rb", 0)
+    except (FileNotFoundError, ProcessLookupError):
+        return found  # a watchdog that has just ended
+    with maps, mem:
         for line in maps:
             fields = line.split()
             start, end = (int(x, 16) for x in fields[0].split("-"))
@@ -58,14 +62,20 @@ def scan(pid, text, after_program=False):
     return found
 
 
+def scan_all(s, text, after_program=False):
+    """scan() of every process running the program's file: the program and,
+    while locked, its watchdog."""
+    return [hit for pid in s.wine_processes() for hit in scan(pid, text, after_program)]
+
+
 class SecretMemoryTest(harness.E2ETestCase):
     def assert_nowhere(self, s, text, after_program=False):
-        self.assertEqual(scan(program_pid(s), text, after_program), [])
+        self.assertEqual(scan_all(s, text, after_program), [])
 
     def wait_seen(self, s, text, where):
         """The scan sees the text typed into a box (its UTF-16 in the edit
         control's buffer): it works, and the typing has arrived."""
-        wait_until(lambda: any(e == "UTF-16" for e, _, _ in scan(program_pid(s), text)), 10,
+        wait_until(lambda: any(e == "UTF-16" for e, _, _ in scan_all(s, text)), 10,
                    f"the scan to see the password typed into {where}")
 
     def type_unread(self, s, name, text):
@@ -127,14 +137,14 @@ class SecretMemoryTest(harness.E2ETestCase):
         s = self.session()
         s.launch(GIVEN)
         s.msgbox(20)  # the notice: the password is not taken yet
-        copies = len(scan(program_pid(s), GIVEN))
+        copies = len(scan_all(s, GIVEN))
         s.accept_notice()
         wait_until(lambda: s.control("CMDlock")["enabled"], 10, "Lock to be enabled")
         with self.step("taken from the command line"):
             self.assert_nowhere(s, GIVEN, after_program=True)
             # The system's two (GetCommandLineW and GetCommandLineA) and the C
             # runtime's four are among those that went.
-            self.assertLessEqual(len(scan(program_pid(s), GIVEN)), copies - 6)
+            self.assertLessEqual(len(scan_all(s, GIVEN)), copies - 6)
         s.key("alt+l")
         wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
         s.mouse_move(40, 40)
