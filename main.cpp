@@ -58,8 +58,19 @@ bool next_message(MSG& msg, holdrim::win::Watchdog& watchdog, holdrim::MainForm&
 
 int run(HINSTANCE instance) {
   holdrim::win::run_if_watchdog();  // returns only in the program itself
-  if (!holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
-    return 0;  // another copy runs
+  switch (holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
+    case holdrim::win::Claim::kClaimed:
+      break;
+    case holdrim::win::Claim::kOtherCopy:
+      return 0;  // it is shown, or locked
+    case holdrim::win::Claim::kNameHeld:
+      // Ending without a word would look like a program that never started.
+      MessageBoxW(nullptr,
+                  L"Holdrim2 cannot start: another program holds the name by which Holdrim2 "
+                  L"makes sure one copy runs in a session, and no copy of Holdrim2 is running. "
+                  L"End that program, or sign out and in again, then start Holdrim2 again.",
+                  L"Holdrim2", MB_OK | MB_ICONSTOP);
+      return 1;
   }
   holdrim::win::install_fault_handlers();
   holdrim::win::keep_secrets_off_the_page_file();

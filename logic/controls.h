@@ -76,6 +76,10 @@ constexpr int kControlCount = static_cast<int>(std::size(kControlNames));
 
 constexpr std::string_view control_name(Control c) { return kControlNames[static_cast<int>(c)]; }
 
+// The options panel: the controls from FRAmessage on, which take no input
+// while FRMmain is folded to its upper band.
+constexpr bool in_lower_band(Control c) { return c >= Control::FRAmessage; }
+
 // The control a designer name names, if any.
 constexpr std::optional<Control> control_named(std::string_view name) {
   for (int i = 0; i < kControlCount; ++i)

@@ -30,6 +30,9 @@ class LockGuard {
   void check_desktop();
 
   bool lock_shown() const { return lock_shown_; }
+  // The task-switching keys should be held back, and the hook that holds
+  // them could not be put in place.
+  bool keys_failed() const { return keys_held_ && system_.task_keys_failed(); }
 
  private:
   void update();

@@ -10,6 +10,12 @@ namespace {
 // A program that puts its window back on top each time it is covered is then
 // answered about once a second, by the tick, instead of in a loop.
 constexpr int kRestoresBetweenTicks = 2;
+// A window that is above the cover again after it was put back beneath it
+// this often within this many ticks is fighting the cover, perhaps to show a
+// fake prompt over it: the system's own lock, which no program can fake,
+// takes over.
+constexpr std::size_t kFightPutBacks = 3;
+constexpr int kFightTicks = 5;
 }  // namespace
 
 LockScreenHost::LockScreenHost(LockScreenFactory& factory, KeySuppression& suppression,
@@ -29,8 +35,11 @@ LockScreen& LockScreenHost::get() {
 }
 
 void LockScreenHost::show() {
-  get().show();
+  show_failed_ = !get().show();
   shown_ = true;
+  shape_lost_ = false;
+  ticks_ = 0;
+  put_backs_.clear();
   // The system sends a WM_MOUSEMOVE to a window that appears under a still
   // cursor. Remembering where the cursor is now lets that made-up move be
   // told from a real one.
@@ -89,13 +98,25 @@ void LockScreenHost::on_box_closed() {
   seen_input();  // answering it was a key or a click
 }
 
+LockScreenHost::Fault LockScreenHost::fault() {
+  if (!shown_) return Fault::kNone;
+  if (show_failed_) return Fault::kNotShown;
+  if (!screen_->painted()) return Fault::kNotPainted;
+  return Fault::kNone;
+}
+
+// The shape is put back on every disturbance, with no limit: each repair
+// answers one change another program made.
 void LockScreenHost::on_disturbed() {
+  keep_shape();
   if (restores_since_tick_ >= kRestoresBetweenTicks) return;  // the next tick sees to it
   if (restore_front()) ++restores_since_tick_;
 }
 
 void LockScreenHost::on_tick() {
+  ++ticks_;
   restores_since_tick_ = 0;
+  keep_shape();
   restore_front();
   if (!shown_ || !main_.visible() || boxes_open_ > 0) {
     idle_ticks_ = 0;
@@ -117,8 +138,28 @@ void LockScreenHost::send_prompt_back() {
   last_cursor_ = system_.cursor_position();
 }
 
+void LockScreenHost::keep_shape() {
+  if (!shown_) return;
+  const bool kept = screen_->keep_shape();
+  // Asked once for each loss: asking again every second would lock the
+  // owner out again each time the system's lock let them back in.
+  if (!kept && !shape_lost_) system_.lock_workstation();
+  shape_lost_ = !kept;
+}
+
 bool LockScreenHost::restore_front() {
   if (!shown_ || screen_->in_front()) return false;
+  while (!put_backs_.empty() && ticks_ - put_backs_.front() >= kFightTicks) put_backs_.pop_front();
+  if (!system_.default_desktop_has_input()) {
+    // The secure desktop or the system's lock has the input and nothing
+    // can be in front of it; that is no fight.
+    put_backs_.clear();
+  } else if (put_backs_.size() >= kFightPutBacks) {
+    put_backs_.clear();
+    system_.lock_workstation();  // the program stays locked behind it
+  } else {
+    put_backs_.push_back(ticks_);
+  }
   screen_->raise();
   // The prompt, when it is up, goes back above the cover, ready for the
   // password (the half-typed text stays).

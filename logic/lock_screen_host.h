@@ -5,6 +5,7 @@
 // lock screen in front of other programs' windows.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,11 @@ class LockScreenHost final : public LockScreenEvents {
   bool exists() const { return screen_ != nullptr; }
   // Shown by Lock and not closed since: the program is locked.
   bool shown() const { return shown_; }
+
+  // What keeps the shown lock screen from covering the screen.
+  enum class Fault { kNone, kNotShown, kNotPainted };
+  // Asked after Lock and once a tick.
+  Fault fault();
   // The lock screen, created (hidden) first if it does not exist.
   LockScreen& get();
   // Creates it if needed, then shows it.
@@ -66,6 +72,9 @@ class LockScreenHost final : public LockScreenEvents {
   // under a still cursor.
   bool cursor_moved(Point cursor);
   void send_prompt_back();
+  // Puts back what another program changed of the cover's shape; what cannot
+  // be put back is handed to the system's lock.
+  void keep_shape();
 
   LockScreenFactory& factory_;
   KeySuppression& suppression_;
@@ -74,9 +83,13 @@ class LockScreenHost final : public LockScreenEvents {
   std::unique_ptr<LockScreen> screen_;
   std::optional<Point> last_cursor_;
   bool shown_ = false;
+  bool show_failed_ = false;
+  bool shape_lost_ = false;  // the system's lock has been asked for it
   int restores_since_tick_ = 0;
   int idle_ticks_ = 0;  // ticks since the last key or mouse move, the prompt up
   int boxes_open_ = 0;
+  int ticks_ = 0;              // since the lock screen was shown
+  std::deque<int> put_backs_;  // the ticks at which it was put back in front, oldest first
 };
 
 }  // namespace holdrim

@@ -2,15 +2,29 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "geometry.h"
-#include "window_sizes.h"
+#include "wide_text.h"
 
 namespace holdrim {
 
 namespace {
 constexpr int kTickMs = 1000;
+
+// Why a password could never be typed into the password box, if it could:
+// the box takes at most kTextLimit units, and Tab, Enter and the other
+// control characters move the focus or press a button instead of being
+// typed.
+static_assert(kTextLimit == 4096, "text::kCommandLinePasswordTooLong names the limit");
+std::optional<std::string_view> untypeable(std::string_view password) {
+  for (const unsigned char c : password)
+    if (c < 0x20 || c == 0x7F) return text::kCommandLinePasswordUntypeable;
+  if (utf16_length(password) > static_cast<std::size_t>(kTextLimit))
+    return text::kCommandLinePasswordTooLong;
+  return std::nullopt;
+}
 }  // namespace
 
 MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& system,
@@ -34,6 +48,44 @@ int MainForm::ask(std::string_view message, int style, std::string_view title) {
 
 void MainForm::say(std::string_view message, int style) { ask(message, style); }
 
+void MainForm::set_height(double twips) {
+  height_ = twips;
+  window_.set_height(twips);
+}
+
+void MainForm::set_enabled(Control c, bool enabled) {
+  if (c == Control::CMDset) set_enabled_ = enabled;
+  if (c == Control::CMDapply) apply_enabled_ = enabled;
+  if (c == Control::Slider1) slider_enabled_ = enabled;
+  window_.set_enabled(c, enabled);
+}
+
+// The enabled and visible states the handlers give the controls, read back
+// from the logic's own record. While locked the window is folded and only
+// the prompt's Unlock, About and password box act; while folded the options
+// panel is out of reach.
+bool MainForm::reachable(Control c) const {
+  if (in_lower_band(c)) {
+    if (locked() || folded()) return false;
+    if (c == Control::CMDapply) return apply_enabled_;
+    if (c == Control::Slider1) return slider_enabled_;
+    return true;
+  }
+  switch (c) {
+    case Control::CMDunlocksys:
+      return locked();
+    case Control::CMDabout:
+    case Control::TXTpwd1:  // the prompt's password box, and the first box unlocked
+      return true;
+    case Control::CMDlock:
+      return !locked() && !state_.password.empty();
+    case Control::CMDset:
+      return !locked() && set_enabled_;
+    default:  // CMDtest, CMDoptions, CMDexit, TXTpwd2
+      return !locked();
+  }
+}
+
 void MainForm::end_program() {
   watchdog_.before_end();  // told first, so that it ends quietly
   guard_.release();
@@ -50,7 +102,7 @@ void MainForm::end_program() {
 // ---- Start-up ----
 
 void MainForm::on_load() {
-  window_.set_height(kCollapsedHeight);
+  set_height(kCollapsedHeight);
   window_.set_width(kWindowWidth);
   // One and a half heights above the middle: the window sits high on purpose.
   const Size screen = system_.screen_size();
@@ -66,6 +118,11 @@ void MainForm::on_load() {
 
   const SecretText given = system_.take_command_line();
   if (given.empty()) return;
+  // A password no one could type would make a lock no one can open.
+  if (const auto why = untypeable(given.view())) {
+    say(*why, style::kStop);
+    return;
+  }
   // The whole text, spaces and all. Should the system's cryptography fail,
   // nothing is kept and Lock stays disabled: a lock that no text opens
   // would be worse than none.
@@ -76,6 +133,7 @@ void MainForm::on_load() {
 // ---- Dispatch ----
 
 void MainForm::on_click(Control c) {
+  if (!reachable(c)) return;
   switch (c) {
     case Control::CMDtest:
       return on_test_click();
@@ -125,20 +183,21 @@ void MainForm::on_click(Control c) {
 }
 
 void MainForm::on_key_down(Control c) {
-  if (c == Control::CHKmessage) on_message_check_key_down();
+  if (c == Control::CHKmessage && reachable(c)) on_message_check_key_down();
 }
 
 void MainForm::on_mouse_down(Control c) {
-  if (c == Control::CHKmessage) on_message_check_mouse_down();
+  if (c == Control::CHKmessage && reachable(c)) on_message_check_mouse_down();
 }
 
 // Enter in the prompt's password box presses Unlock, so that a keyboard
 // user needs no Tab or access key. Unlocked, Enter in a box does nothing.
 void MainForm::on_enter(Control c) {
-  if (c == Control::TXTpwd1 && lock_.shown()) on_unlock_click();
+  if (c == Control::TXTpwd1 && locked()) on_unlock_click();
 }
 
 void MainForm::on_change(Control c) {
+  if (!reachable(c)) return;
   if (c == Control::TXTmessage) on_message_change();
   if (c == Control::Slider1) on_minutes_slider_moved();
 }
@@ -146,7 +205,10 @@ void MainForm::on_change(Control c) {
 // Keys and mouse moves in the prompt keep it up while locked.
 void MainForm::on_user_input(std::optional<Point> cursor) { lock_.on_prompt_input(cursor); }
 
-void MainForm::on_tick() { on_countdown_tick(); }
+void MainForm::on_tick() {
+  on_countdown_tick();
+  check_holding();
+}
 
 void MainForm::on_quit() {
   // The program posts no WM_QUIT: another program did. While locked it is
@@ -194,7 +256,7 @@ bool MainForm::passwords_match() {
 
 void MainForm::on_test_click() {
   if (!passwords_match()) return;
-  window_.set_enabled(Control::CMDset, true);
+  set_enabled(Control::CMDset, true);
   say(text::kPasswordConfirmed, style::kInformation);
 }
 
@@ -203,7 +265,7 @@ void MainForm::on_set_password_click() {
   if (!state_.password.set(crypto_, window_.secret_text(Control::TXTpwd1).bytes())) return;
   window_.wipe_text(Control::TXTpwd1);
   window_.wipe_text(Control::TXTpwd2);
-  window_.set_enabled(Control::CMDset, false);
+  set_enabled(Control::CMDset, false);
   window_.set_enabled(Control::CMDlock, true);
   say(text::kPasswordSet, style::kInformation);
   // Lock is the next step; the focus would otherwise have moved on from the
@@ -216,18 +278,19 @@ void MainForm::on_set_password_click() {
 void MainForm::on_lock_click() {
   // The cover first, so that the desktop is hidden at once; FRMmain then goes
   // and becomes the password prompt beneath it, where no one sees it change.
+  holding_failed_ = false;
   lock_.show();
   guard_.on_lock_shown();
   window_.hide();
   timer_.start(kTickMs);
   window_.set_visible(Control::CMDunlocksys, true);
   window_.set_visible(Control::CMDlock, false);
-  window_.set_height(kCollapsedHeight);
+  set_height(kCollapsedHeight);
   window_.set_enabled(Control::CMDexit, false);
   window_.set_enabled(Control::CMDtest, false);
   // Set Password in the prompt would replace the password without knowing it.
-  set_enabled_before_lock_ = window_.enabled(Control::CMDset);
-  window_.set_enabled(Control::CMDset, false);
+  set_enabled_before_lock_ = set_enabled_;
+  set_enabled(Control::CMDset, false);
   window_.set_visible(Control::TXTpwd2, false);
   window_.set_visible(Control::LBLpwd2, false);
   // A password typed into TXTpwd1 before Lock would otherwise open the lock
@@ -242,6 +305,7 @@ void MainForm::on_lock_click() {
   // whole window would come up above the cover.
   window_.set_always_on_top(true);
   watchdog_.on_lock_shown();
+  check_holding();
 }
 
 void MainForm::on_unlock_click() {
@@ -289,7 +353,28 @@ void MainForm::on_unlock_click() {
   window_.set_text(Control::LBLpwd1, text::kNewPasswordLabel);
   window_.set_enabled(Control::CMDtest, true);
   window_.set_enabled(Control::CMDoptions, true);
-  window_.set_enabled(Control::CMDset, set_enabled_before_lock_);
+  set_enabled(Control::CMDset, set_enabled_before_lock_);
+}
+
+void MainForm::check_holding() {
+  if (!locked() || holding_failed_) return;
+  std::string_view failed;
+  switch (lock_.fault()) {
+    case LockScreenHost::Fault::kNotShown:
+      failed = text::kCoverNotShown;
+      break;
+    case LockScreenHost::Fault::kNotPainted:
+      failed = text::kCoverNotPainted;
+      break;
+    case LockScreenHost::Fault::kNone:
+      if (guard_.keys_failed()) failed = text::kTaskKeysNotHeld;
+      break;
+  }
+  if (failed.empty()) return;
+  holding_failed_ = true;
+  // The system's lock first: the message waits for its OK.
+  system_.lock_workstation();
+  say(failed, style::kStop);
 }
 
 void MainForm::show_wait() {
@@ -309,7 +394,7 @@ void MainForm::show_wait() {
 // ---- Options panel ----
 
 void MainForm::on_options_click() {
-  window_.set_height(window_.height() <= kCollapsedAtMost ? kExpandedHeight : kCollapsedHeight);
+  set_height(window_.height() <= kCollapsedAtMost ? kExpandedHeight : kCollapsedHeight);
 }
 
 void MainForm::store_checked_message() {
@@ -347,7 +432,7 @@ void MainForm::on_apply_click() {
     // Armed only: Lock starts the timer.
     state_.countdown = static_cast<std::int16_t>(window_.slider_value() * 60);
   }
-  window_.set_enabled(Control::CMDapply, false);
+  set_enabled(Control::CMDapply, false);
 }
 
 void MainForm::on_ok_click() {
@@ -363,18 +448,18 @@ void MainForm::on_ok_click() {
     state_.countdown = static_cast<std::int16_t>(window_.slider_value() * 60);
     timer_.start(kTickMs);
   }
-  window_.set_enabled(Control::CMDapply, false);
-  window_.set_height(kCollapsedHeight);
+  set_enabled(Control::CMDapply, false);
+  set_height(kCollapsedHeight);
 }
 
 void MainForm::on_cancel_click() {
   window_.set_swatch_color(kBlack);
-  window_.set_enabled(Control::CMDapply, false);
-  window_.set_height(kCollapsedHeight);
+  set_enabled(Control::CMDapply, false);
+  set_height(kCollapsedHeight);
 }
 
 void MainForm::on_color_click() {
-  window_.set_enabled(Control::CMDapply, true);
+  set_enabled(Control::CMDapply, true);
   chooser_.show_color();
   window_.set_swatch_color(chooser_.color());
 }
@@ -382,20 +467,20 @@ void MainForm::on_color_click() {
 void MainForm::on_swatch_click() { on_color_click(); }
 
 void MainForm::on_bitmap_click() {
-  window_.set_enabled(Control::CMDapply, true);
+  set_enabled(Control::CMDapply, true);
   chooser_.show_open();  // the file is read at Apply or Ok
 }
 
-void MainForm::on_message_check_click() { window_.set_enabled(Control::CMDapply, true); }
-void MainForm::on_message_check_key_down() { window_.set_enabled(Control::CMDapply, true); }
-void MainForm::on_message_check_mouse_down() { window_.set_enabled(Control::CMDapply, true); }
-void MainForm::on_message_change() { window_.set_enabled(Control::CMDapply, true); }
+void MainForm::on_message_check_click() { set_enabled(Control::CMDapply, true); }
+void MainForm::on_message_check_key_down() { set_enabled(Control::CMDapply, true); }
+void MainForm::on_message_check_mouse_down() { set_enabled(Control::CMDapply, true); }
+void MainForm::on_message_change() { set_enabled(Control::CMDapply, true); }
 
 // ---- Timed log-off and reboot ----
 
-void MainForm::on_logoff_option_click() { window_.set_enabled(Control::Slider1, true); }
-void MainForm::on_reboot_option_click() { window_.set_enabled(Control::Slider1, true); }
-void MainForm::on_no_action_option_click() { window_.set_enabled(Control::Slider1, false); }
+void MainForm::on_logoff_option_click() { set_enabled(Control::Slider1, true); }
+void MainForm::on_reboot_option_click() { set_enabled(Control::Slider1, true); }
+void MainForm::on_no_action_option_click() { set_enabled(Control::Slider1, false); }
 
 void MainForm::on_minutes_slider_moved() {
   const std::string minutes = std::to_string(window_.slider_value());
@@ -403,7 +488,7 @@ void MainForm::on_minutes_slider_moved() {
                                            std::string(text::kMinutesAfter));
   window_.set_text(Control::OPTreboot, std::string(text::kRebootAfterBefore) + minutes +
                                            std::string(text::kMinutesAfter));
-  window_.set_enabled(Control::CMDapply, true);
+  set_enabled(Control::CMDapply, true);
 }
 
 void MainForm::on_countdown_tick() {

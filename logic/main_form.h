@@ -11,6 +11,7 @@
 #include "lock_screen_host.h"
 #include "ui.h"
 #include "watchdog_keeper.h"
+#include "window_sizes.h"
 
 namespace holdrim {
 
@@ -59,6 +60,20 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   // Unlock is disabled; at its end both come back.
   void show_wait();
 
+  // Whether a control's events act: the control is one a person could reach
+  // now, as far as the logic knows. Another program can enable, show or
+  // click any control of the window, so no handler goes by the window's
+  // word for it.
+  bool reachable(Control c) const;
+  bool locked() const { return lock_.shown(); }
+  bool folded() const { return height_ <= kCollapsedAtMost; }
+  void set_height(double twips);
+  void set_enabled(Control c, bool enabled);
+  // After Lock and once a tick while locked: when the lock screen or the
+  // keyboard hook does not hold, the system's own lock takes over, once a
+  // lock, and the user is told what failed.
+  void check_holding();
+
   // The handlers, named for what they do; on_click and the other events map
   // each control to its own.
   // Password setting.
@@ -104,8 +119,14 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   WatchdogKeeper watchdog_;
   AppState state_;
   GuessThrottle throttle_;
-  int wait_shown_ = 0;                    // the seconds the prompt shows; 0: no wait shown
+  int wait_shown_ = 0;  // the seconds the prompt shows; 0: no wait shown
+  // FRMmain as the logic set it.
+  double height_ = kCollapsedHeight;
+  bool set_enabled_ = false;    // CMDset: a passing Test enables it
+  bool apply_enabled_ = false;  // CMDapply: the options panel's unapplied changes
+  bool slider_enabled_ = false;
   bool set_enabled_before_lock_ = false;  // CMDset's state when Lock took it away
+  bool holding_failed_ = false;           // told, since the last Lock
 };
 
 }  // namespace holdrim

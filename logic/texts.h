@@ -63,6 +63,28 @@ inline constexpr std::string_view kNoAttempts =
 inline constexpr std::string_view kWaitBefore = "Wait ";
 inline constexpr std::string_view kWaitAfter = " s";
 
+// A command-line password that could never be typed into the password box
+// is not set: these say why. (The box's limit is kTextLimit.)
+inline constexpr std::string_view kCommandLinePasswordTooLong =
+    "The password on the command line was not set: it is longer than the 4096 characters the "
+    "password box takes, so it could never be typed to unlock. Type a password into the two "
+    "boxes, then Test and Set Password it.";
+inline constexpr std::string_view kCommandLinePasswordUntypeable =
+    "The password on the command line was not set: it holds a Tab or another control "
+    "character, which cannot be typed into the password box, so it could never be typed to "
+    "unlock. Type a password into the two boxes, then Test and Set Password it.";
+
+// What holds the lock failed at Lock or since: the system's own lock has
+// been asked for, and the program stays locked behind it.
+inline constexpr std::string_view kCoverNotShown =
+    "Holdrim2 could not show its lock screen over the whole screen, so it has asked for the "
+    "system's own lock.";
+inline constexpr std::string_view kCoverNotPainted =
+    "Holdrim2 could not paint its lock screen, so it has asked for the system's own lock.";
+inline constexpr std::string_view kTaskKeysNotHeld =
+    "Holdrim2 could not hold back the task-switching keys (Alt+Tab, the Windows keys), so it has "
+    "asked for the system's own lock.";
+
 // Options panel.
 inline constexpr std::string_view kMessageTextEmpty =
     "No text was entered in the messages to display when an incorrect password is given.";

@@ -149,7 +149,9 @@ class Chooser {
 class LockScreen {
  public:
   virtual ~LockScreen() = default;
-  virtual void show() = 0;                               // modeless, in front of everything
+  // Modeless, in front of everything, on every monitor. false: it could not
+  // be made or shown everywhere.
+  virtual bool show() = 0;
   virtual void set_background(Color color) = 0;          // the window
   virtual void set_picture_background(Color color) = 0;  // PIClock
   // Loads a picture file into PIClock. false: the file could not be loaded
@@ -161,6 +163,13 @@ class LockScreen {
   // Shows it again in its place and size, above every other window, and
   // gives it the keyboard.
   virtual void raise() = 0;
+  // Once shown: puts back at once whatever another program changed of its
+  // shape (its window region, styles and extended styles, parent and owner),
+  // on every monitor. false: something could not be put back.
+  virtual bool keep_shape() = 0;
+  // Once shown, called once a tick: false when painting it failed, or when
+  // it still waited to be painted at the last call and still does.
+  virtual bool painted() = 0;
 };
 
 // Mouse and key events of the lock screen, delivered by the window layer.
@@ -209,8 +218,12 @@ class System {
   // Ctrl+Alt+Del suppression through the screen-saver-running parameter.
   virtual void set_key_suppression(bool on) = 0;
   // The low-level keyboard hook that holds the task-switching keys back
-  // (Alt+Tab, the Windows keys...). A no-op where it cannot be installed.
+  // (Alt+Tab, the Windows keys...), on a thread of its own that puts it in
+  // place moments after the call.
   virtual void set_task_keys_held(bool on) = 0;
+  // true once the hook last asked for could not be put in place: its thread
+  // or the hook itself could not be made.
+  virtual bool task_keys_failed() const = 0;
   // Whether the lock screen is shown: a fault while it is shown ends in the
   // system's own lock. Kept where a broken process can still read it.
   virtual void set_lock_shown(bool shown) = 0;

@@ -42,38 +42,21 @@ void each_utf8_byte(std::u16string_view units, Put&& put) {
   }
 }
 
-void put_utf16(std::u16string& out, char32_t c) {
+// put(unit) for each UTF-16 unit of c.
+template <typename Put>
+void put_utf16(Put&& put, char32_t c) {
   if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
+    put(static_cast<char16_t>(c));
   } else {
     c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 | (c >> 10));
-    out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    put(static_cast<char16_t>(0xD800 | (c >> 10)));
+    put(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
   }
 }
 
-}  // namespace
-
-std::string utf8_from_utf16(std::u16string_view units) {
-  std::string out;
-  out.reserve(units.size());
-  each_utf8_byte(units, [&out](char b) { out += b; });
-  return out;
-}
-
-SecretText utf8_secret(std::u16string_view units) {
-  // Measured first: the text is written once, into a buffer of its size.
-  std::size_t length = 0;
-  each_utf8_byte(units, [&length](char) { ++length; });
-  SecretText out(length);
-  char* at = out.data();
-  each_utf8_byte(units, [&at](char b) { *at++ = b; });
-  return out;
-}
-
-std::u16string utf16_from_utf8(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+// put(unit) for each UTF-16 unit the bytes stand for.
+template <typename Put>
+void each_utf16_unit(std::string_view bytes, Put&& put) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -103,14 +86,45 @@ std::u16string utf16_from_utf8(std::string_view bytes) {
       c = (c << 6) | (next & 0x3F);
     }
     if (!whole || c < least || c > 0x10FFFF) {
-      out += kReplacement;
+      put(kReplacement);
       ++i;  // one replacement for the lead byte; what follows is read afresh
       continue;
     }
-    put_utf16(out, c);  // a surrogate value comes back as the unit it was
+    put_utf16(put, c);  // a surrogate value comes back as the unit it was
     i += length;
   }
+}
+
+}  // namespace
+
+std::string utf8_from_utf16(std::u16string_view units) {
+  std::string out;
+  out.reserve(units.size());
+  each_utf8_byte(units, [&out](char b) { out += b; });
   return out;
+}
+
+SecretText utf8_secret(std::u16string_view units) {
+  // Measured first: the text is written once, into a buffer of its size.
+  std::size_t length = 0;
+  each_utf8_byte(units, [&length](char) { ++length; });
+  SecretText out(length);
+  char* at = out.data();
+  each_utf8_byte(units, [&at](char b) { *at++ = b; });
+  return out;
+}
+
+std::u16string utf16_from_utf8(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  each_utf16_unit(bytes, [&out](char16_t u) { out += u; });
+  return out;
+}
+
+std::size_t utf16_length(std::string_view bytes) {
+  std::size_t length = 0;
+  each_utf16_unit(bytes, [&length](char16_t) { ++length; });
+  return length;
 }
 
 }  // namespace holdrim

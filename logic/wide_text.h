@@ -29,4 +29,8 @@ SecretText utf8_secret(std::u16string_view units);
 // the system's conversion makes them.
 std::u16string utf16_from_utf8(std::string_view bytes);
 
+// How many units utf16_from_utf8 makes of the bytes, without making them:
+// for a secret, of which no copy may be left behind.
+std::size_t utf16_length(std::string_view bytes);
+
 }  // namespace holdrim

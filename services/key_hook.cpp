@@ -30,6 +30,9 @@ std::atomic<HHOOK> g_hook{nullptr};
 // Asked for by set(false) only: a WM_QUIT that another program posts to the
 // hook's thread does not end it.
 std::atomic<bool> g_stop{false};
+// Set by the hook's thread when it could not install the hook, and by set()
+// when it could not make the thread.
+std::atomic<bool> g_failed{false};
 KeyFilter g_filter;  // the hook's thread only
 
 LRESULT CALLBACK hook_proc(int code, WPARAM wparam, LPARAM lparam) {
@@ -52,6 +55,7 @@ DWORD WINAPI hook_thread(void*) {
   g_filter.reset(down);
   HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, hook_proc, GetModuleHandleW(nullptr), 0);
   g_hook.store(hook);
+  if (!hook) g_failed.store(true);
   // The system calls hook_proc from inside GetMessageW.
   while (hook && !g_stop.load()) {
     if (GetMessageW(&msg, nullptr, 0, 0) == -1) Sleep(10);
@@ -64,6 +68,7 @@ DWORD WINAPI hook_thread(void*) {
 
 void KeyHook::set(bool on) {
   if (on == static_cast<bool>(thread_)) return;
+  g_failed.store(false);
   if (on) {
     g_stop.store(false);
     // Not waited for: the thread, at a higher priority, has the hook in place
@@ -76,6 +81,7 @@ void KeyHook::set(bool on) {
       SetThreadPriority(thread_.get(), THREAD_PRIORITY_HIGHEST);
       ResumeThread(thread_.get());
     }
+    if (!thread_) g_failed.store(true);
     return;
   }
   g_stop.store(true);
@@ -84,6 +90,8 @@ void KeyHook::set(bool on) {
   thread_.reset();
   thread_id_ = 0;
 }
+
+bool KeyHook::failed() const { return g_failed.load(); }
 
 void KeyHook::remove_now() {
   const WindowsHook hook(g_hook.exchange(nullptr));  // unhooked here

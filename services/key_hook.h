@@ -20,8 +20,12 @@ class KeyHook {
   // Installs or removes the hook. Removing returns when the hook is gone;
   // installing returns at once, and the hook's thread puts it in place
   // moments later (see key_hook.cpp). Where the hook cannot be installed
-  // nothing changes.
+  // nothing changes but failed().
   void set(bool on);
+
+  // true when the hook last asked for could not be put in place: its thread
+  // could not be made, or the thread could not install the hook.
+  bool failed() const;
 
   // Removes the hook at once from any thread, for release_held.
   static void remove_now();

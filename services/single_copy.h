@@ -5,12 +5,20 @@
 
 namespace holdrim::win {
 
-// Claims the session for this copy. false: another copy holds it; its main
-// window has then been brought to the front if it is unlocked (while it is
-// locked nothing is shown), and this copy is to end at once, before its
-// notice and without touching the suppression.
+enum class Claim {
+  kClaimed,
+  // Another copy holds the session: its main window has been brought to the
+  // front if it is unlocked (while it is locked nothing is shown).
+  kOtherCopy,
+  // The name that marks the session's copy is held, but no copy's window is
+  // there: another program holds it.
+  kNameHeld,
+};
+
+// Claims the session for this copy. Anything but kClaimed: this copy is to
+// end at once, before its notice and without touching the suppression.
 // main_class and lock_class: the window classes of FRMmain and FRMlock, by
 // which the other copy's windows are found.
-bool claim_the_session(const wchar_t* main_class, const wchar_t* lock_class);
+Claim claim_the_session(const wchar_t* main_class, const wchar_t* lock_class);
 
 }  // namespace holdrim::win

@@ -67,6 +67,8 @@ void WinSystem::set_key_suppression(bool on) {
 
 void WinSystem::set_task_keys_held(bool on) { key_hook_.set(on); }
 
+bool WinSystem::task_keys_failed() const { return key_hook_.failed(); }
+
 void WinSystem::set_lock_shown(bool shown) { note_lock_shown(shown); }
 
 // Fails (ERROR_CALL_NOT_IMPLEMENTED) under Wine, which has no lock of its own.

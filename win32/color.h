@@ -13,10 +13,21 @@ constexpr COLORREF to_colorref(Color c) { return static_cast<COLORREF>(c & 0x00F
 constexpr Color from_colorref(COLORREF c) { return static_cast<Color>(c & 0x00FFFFFF); }
 
 // Paints `rect` of `dc` in one colour, with a brush made for the call.
-inline void fill(HDC dc, const RECT& rect, COLORREF color) {
+// false: it could not be painted (no brush could be made, say, when the
+// system is short of GDI objects).
+inline bool fill(HDC dc, const RECT& rect, COLORREF color) {
   HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &rect, brush);
+  if (!brush) return false;
+  const bool painted = FillRect(dc, &rect, brush) != 0;
   DeleteObject(brush);
+  return painted;
+}
+
+// As fill, but black where no brush of the colour can be made: the stock
+// brush always exists. For what must cover the screen, in any colour.
+inline bool fill_or_black(HDC dc, const RECT& rect, COLORREF color) {
+  return fill(dc, rect, color) ||
+         FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))) != 0;
 }
 
 }  // namespace holdrim::win

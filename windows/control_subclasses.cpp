@@ -31,6 +31,22 @@ LRESULT CALLBACK limit_text_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT
   return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+LRESULT CALLBACK keep_secret_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                  DWORD_PTR mask) {
+  switch (msg) {
+    case EM_SETPASSWORDCHAR:
+      if (wp != mask) return 0;
+      break;
+    case WM_COPY:
+    case WM_CUT:
+      return 0;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, keep_secret_proc, 0);
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 LRESULT CALLBACK fill_frame_inside_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                         DWORD_PTR) {
   if (msg == WM_ERASEBKGND) {
@@ -52,6 +68,11 @@ void report_key_and_mouse_down(HWND control) {
 void limit_text(HWND edit, int limit) {
   SendMessageW(edit, EM_SETLIMITTEXT, limit, 0);
   SetWindowSubclass(edit, limit_text_proc, 0, static_cast<DWORD_PTR>(limit));
+}
+
+void keep_secret(HWND edit, wchar_t mask) {
+  SendMessageW(edit, EM_SETPASSWORDCHAR, mask, 0);
+  SetWindowSubclass(edit, keep_secret_proc, 0, static_cast<DWORD_PTR>(mask));
 }
 
 void fill_frame_inside(HWND frame) { SetWindowSubclass(frame, fill_frame_inside_proc, 0, 0); }

@@ -24,6 +24,14 @@ void report_key_and_mouse_down(HWND control);
 // A longer text is refused as an edit control refuses one it has no room for.
 void limit_text(HWND edit, int limit);
 
+// A password box that shows every character as `mask` and keeps its text
+// to itself: it refuses another password character (0 would show the text
+// in the clear), and copying or cutting to the clipboard, which any program
+// can ask of it. Windows' own password boxes refuse the copy; Wine's do not.
+// Reading the text (WM_GETTEXT), which the program itself needs, is left as
+// it is.
+void keep_secret(HWND edit, wchar_t mask);
+
 // A group box that fills its inside with the button face colour on erasing:
 // it paints only its edge and caption, and FRMmain, which clips its children,
 // leaves the inside to it.

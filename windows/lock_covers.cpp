@@ -17,9 +17,18 @@ LockCovers::~LockCovers() {
 }
 
 AttachedWindow LockCovers::create_cover(const PixelRect& r) {
-  return AttachedWindow(CreateWindowExW(kLockExStyle, kCoverClass, kLockText, WS_POPUP, r.left,
-                                        r.top, r.right - r.left, r.bottom - r.top, owner_, nullptr,
-                                        instance_, create_param_));
+  AttachedWindow cover(CreateWindowExW(kLockExStyle, kCoverClass, kLockText, WS_POPUP, r.left,
+                                       r.top, r.right - r.left, r.bottom - r.top, owner_, nullptr,
+                                       instance_, create_param_));
+  if (cover) shape_.take(cover.get(), owner_);  // the same for every cover
+  return cover;
+}
+
+bool LockCovers::all_shown() const {
+  if (covers_.size() != places_.size()) return false;
+  for (const AttachedWindow& cover : covers_)
+    if (!IsWindowVisible(cover.get())) return false;
+  return true;
 }
 
 void LockCovers::plan(bool shown) {

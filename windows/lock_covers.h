@@ -10,6 +10,7 @@
 
 #include "logic/geometry.h"
 #include "win32/window_proc.h"
+#include "windows/lock_shape.h"
 
 namespace holdrim::win {
 
@@ -35,6 +36,10 @@ class LockCovers {
   void repaint();
 
   std::vector<HWND> windows() const;
+  // Every further monitor has its cover, shown.
+  bool all_shown() const;
+  // The shape every cover keeps while shown.
+  const LockShape& shape() const { return shape_; }
   // Where the cover `hwnd` belongs; nothing for any other window.
   std::optional<PixelRect> place_of(HWND hwnd) const;
 
@@ -46,6 +51,7 @@ class LockCovers {
   void* create_param_;
   std::vector<AttachedWindow> covers_;
   std::vector<PixelRect> places_;  // one for each cover
+  LockShape shape_;
 };
 
 }  // namespace holdrim::win

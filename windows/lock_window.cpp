@@ -14,6 +14,7 @@
 #include "win32/window_proc.h"
 #include "windows/foreground_hook.h"
 #include "windows/lock_covers.h"
+#include "windows/lock_shape.h"
 #include "windows/lock_style.h"
 #include "windows/picture_control.h"
 #include "windows/window_ids.h"
@@ -54,12 +55,14 @@ class LockWindow final : public LockScreen {
  public:
   LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events);
 
-  void show() override;
+  bool show() override;
   void set_background(Color color) override;
   void set_picture_background(Color color) override;
   bool load_picture(const std::string& path) override;
   bool in_front() const override;
   void raise() override;
+  bool keep_shape() override;
+  bool painted() override;
 
  private:
   static void register_classes(HINSTANCE instance);
@@ -79,6 +82,8 @@ class LockWindow final : public LockScreen {
   void check_front_soon();
   // Where FRMlock or a cover belongs; nothing for any other window.
   std::optional<PixelRect> place_of(HWND hwnd) const;
+  const LockShape& shape_of(HWND hwnd) const;
+  void on_erase(HWND hwnd, HDC dc);
 
   void fit_to_primary();
 
@@ -88,7 +93,10 @@ class LockWindow final : public LockScreen {
   Color background_ = kBlack;
   bool shown_ = false;
   bool check_posted_ = false;
-  wchar_t high_surrogate_ = 0;  // the first half of a character typed as two WM_CHARs
+  wchar_t high_surrogate_ = 0;    // the first half of a character typed as two WM_CHARs
+  bool paint_failed_ = false;     // FRMlock or a cover could not be painted
+  bool waited_to_paint_ = false;  // at the last painted()
+  LockShape shape_;               // FRMlock's
   // These go in the opposite order to this one: the hook, the covers, then
   // FRMlock with PIClock, its child, while the rest of the object is there.
   PictureControl picture_;
@@ -126,14 +134,17 @@ LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
                               r.right - r.left, r.bottom - r.top, owner_, nullptr, instance_,
                               this));
   if (!lock_) return;
+  shape_.take(lock_.get(), owner_);
   picture_.create(instance_, lock_.get(), events_);
   picture_.fit();
   covers_.plan(shown_);
 }
 
-void LockWindow::show() {
-  if (!lock_) return;
+bool LockWindow::show() {
+  if (!lock_) return false;
   shown_ = true;
+  // Whatever was done to it while it waited hidden after Ok or Apply.
+  const bool kept = keep_shape();
   fit_to_primary();
   covers_.plan(shown_);
   covers_.show();
@@ -142,6 +153,33 @@ void LockWindow::show() {
   SetForegroundWindow(lock_.get());
   picture_.centre();  // the first showing at full size counts as a resize
   foreground_hook_.start();
+  return kept && IsWindowVisible(lock_.get()) && covers_.all_shown();
+}
+
+bool LockWindow::keep_shape() {
+  if (!lock_ || !shown_) return true;
+  bool kept = shape_.restore(lock_.get());
+  for (HWND cover : covers_.windows()) kept = covers_.shape().restore(cover) && kept;
+  return kept;
+}
+
+// A window that waits to be painted at two calls a tick apart is one that
+// nothing paints: the system paints before it ticks.
+bool LockWindow::painted() {
+  if (!lock_ || !shown_) return true;
+  std::vector<HWND> windows = covers_.windows();
+  windows.push_back(lock_.get());
+  if (picture_.hwnd()) windows.push_back(picture_.hwnd());
+  bool waiting = false;
+  for (HWND hwnd : windows)
+    waiting = waiting || (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE));
+  const bool unpainted = waiting && waited_to_paint_;
+  waited_to_paint_ = waiting;
+  return !paint_failed_ && !picture_.paint_failed() && !unpainted;
+}
+
+const LockShape& LockWindow::shape_of(HWND hwnd) const {
+  return hwnd == lock_.get() ? shape_ : covers_.shape();
 }
 
 bool LockWindow::in_front() const {
@@ -251,15 +289,13 @@ bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, L
                                        LRESULT& result) {
   result = 0;
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client{};
-      GetClientRect(hwnd, &client);
-      fill(reinterpret_cast<HDC>(wparam), client, to_colorref(background_));
+    case WM_ERASEBKGND:
+      on_erase(hwnd, reinterpret_cast<HDC>(wparam));
       result = 1;
       return true;
-    }
     case WM_PAINT: {
       PaintDc paint(hwnd);  // the background was painted on erasing
+      if (!paint.get()) paint_failed_ = true;
       return true;
     }
     case WM_MOUSEMOVE: {
@@ -301,6 +337,14 @@ bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, L
     case WM_WINDOWPOSCHANGING:
       keep_place(hwnd, *reinterpret_cast<WINDOWPOS*>(lparam));
       return false;
+    // Another program's change of style is refused as it is asked for; what
+    // came by other ways (a region, a parent) is put back by the check.
+    case WM_STYLECHANGING:
+      shape_of(hwnd).keep_styles(wparam, *reinterpret_cast<STYLESTRUCT*>(lparam));
+      return false;
+    case WM_STYLECHANGED:
+      if (shown_) check_front_soon();
+      return false;
     case WM_WINDOWPOSCHANGED:
     case WM_SHOWWINDOW:
       // Whatever got through (a minimise, say) is put right by the check.
@@ -323,6 +367,12 @@ bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, L
       }
       return false;
   }
+}
+
+void LockWindow::on_erase(HWND hwnd, HDC dc) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  if (!fill_or_black(dc, client, to_colorref(background_))) paint_failed_ = true;
 }
 
 LRESULT LockWindow::on_lock_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -59,8 +59,16 @@ LRESULT MainWindowImpl::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     // The window cannot be closed from its frame, nor by Alt+F4.
     case WM_CLOSE:
       return 0;
+    // Nor maximised or sized, which it has no box or border for but which
+    // any program can ask of it; a maximised prompt would stay so after the
+    // unlock.
     case WM_SYSCOMMAND:
-      if ((wp & 0xFFF0) == SC_CLOSE) return 0;
+      switch (wp & 0xFFF0) {
+        case SC_CLOSE:
+        case SC_MAXIMIZE:
+        case SC_SIZE:
+          return 0;
+      }
       break;
     // A log-off or shutdown goes ahead. The program ends when the session
     // does, not when it is asked: another program may still refuse.

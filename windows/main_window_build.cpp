@@ -33,9 +33,6 @@ constexpr int kSliderMax = 59;
 constexpr int kSliderLine = 1;
 constexpr int kSliderPage = 10;
 constexpr int kSliderTicEvery = 6;
-// Far above any real password or message, and small enough that another
-// program cannot fill the program's memory through a box.
-constexpr int kTextLimit = 4096;
 
 // The order the controls are created in, which is their z-order, top first.
 // The tab order is the z-order of the tab stops, so they come first, in tab
@@ -320,7 +317,7 @@ HWND MainWindowImpl::create_control(const Row& row) {
     case Kind::TextBox:
       limit_text(hwnd, kTextLimit);
       if (has(row, kPassword)) {
-        SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
+        keep_secret(hwnd, L'*');
         caps_lock_.watch(hwnd);
       }
       break;

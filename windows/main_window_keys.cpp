@@ -89,7 +89,13 @@ void MainWindowImpl::on_enter_or_escape(MSG& msg) {
   if (!c || GetParent(focus) != hwnd_.get()) return;
   if (*c == Control::CHKmessage) {
     DispatchMessageW(&msg);
-  } else if (msg.wParam == VK_RETURN && row_of(*c).kind == Kind::Button) {
+    return;
+  }
+  // One press, one click: Enter held down on a wrong password would
+  // otherwise close each answer with its repeats and try again, about ten
+  // times a second.
+  if (msg.lParam & (1 << 30)) return;
+  if (msg.wParam == VK_RETURN && row_of(*c).kind == Kind::Button) {
     SendMessageW(focus, BM_CLICK, 0, 0);
   } else if (msg.wParam == VK_RETURN && row_of(*c).kind == Kind::TextBox && events_) {
     events_->on_enter(*c);

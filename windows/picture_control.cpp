@@ -78,9 +78,11 @@ void PictureControl::centre() {
 
 void PictureControl::on_paint(HWND hwnd) {
   PaintDc paint(hwnd);
-  if (!paint.get()) return;
   // The background shows through wherever the picture is transparent.
-  fill(paint.get(), paint.area(), to_colorref(background_));
+  if (!paint.get() || !fill_or_black(paint.get(), paint.area(), to_colorref(background_))) {
+    paint_failed_ = true;
+    return;
+  }
   image_.draw(paint.get(), 0, 0);
 }
 

@@ -32,6 +32,11 @@ class PictureControl {
   // Centres PIClock on FRMlock's client area.
   void centre();
 
+  HWND hwnd() const { return hwnd_; }
+  // Painting PIClock failed since it was made: its box may show what lies
+  // beneath the lock screen.
+  bool paint_failed() const { return paint_failed_; }
+
  private:
   LRESULT handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void on_paint(HWND hwnd);
@@ -41,6 +46,7 @@ class PictureControl {
   LockScreenEvents* events_ = nullptr;
   Color background_ = kBlack;
   Picture image_;
+  bool paint_failed_ = false;
 };
 
 }  // namespace holdrim::win

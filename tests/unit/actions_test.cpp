@@ -54,7 +54,7 @@ TEST_P(Confirmed, YesRequestsAndTheProgramEndsOnlyWithTheSession) {
 }
 
 TEST_P(Confirmed, TheSessionsEndAfterDisableReleasesTheKeysBeforeEnding) {
-  click(Control::CMDd);
+  press(Control::CMDd);
   w.answers.push_back(kAnswerYes);
   click(GetParam().button);
   form.on_end_session(false);
@@ -75,11 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Actions, DisableTwiceThenEnableOnceLeavesItOff) {
-  click(Control::CMDd);
-  click(Control::CMDd);
+  press(Control::CMDd);
+  press(Control::CMDd);
   EXPECT_TRUE(w.keys_suppressed);
   EXPECT_TRUE(w.task_keys_held);
-  click(Control::CMDe);
+  press(Control::CMDe);
   EXPECT_FALSE(w.keys_suppressed);
   EXPECT_FALSE(w.task_keys_held);
   EXPECT_TRUE(w.boxes.empty());  // nothing is shown
@@ -95,7 +95,7 @@ class Exit : public Actions, public testing::WithParamInterface<ExitCase> {};
 
 // Whatever was switched, the program never ends with Ctrl+Alt+Del disabled.
 TEST_P(Exit, LeavesCtrlAltDelWorking) {
-  for (Control c : GetParam().before) click(c);
+  for (Control c : GetParam().before) press(c);
   click(Control::CMDexit);
   EXPECT_TRUE(w.ended);
   EXPECT_EQ(w.at_end, kNothingSwitched);
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Whatever was switched was switched back by the Unlock; Exit has nothing left
 // to undo.
 TEST_F(Actions, ExitAfterAnUnlockHasNothingLeftToSwitch) {
-  click(Control::CMDapply);
+  press(Control::CMDapply);
   click(Control::CMDlock);
   attempt("pw");
   w.take();

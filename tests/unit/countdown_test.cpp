@@ -174,7 +174,7 @@ TEST_F(Countdown, ReArmingRestartsFromTheFullTime) {
   arm(Control::OPTlogoff, 2, Control::CMDok);
   ticks(100);
   click(Control::CMDoptions);
-  click(Control::CMDok);
+  press(Control::CMDok);
   EXPECT_EQ(form.state().countdown, 120);
 }
 

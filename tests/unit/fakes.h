@@ -83,18 +83,21 @@ struct LockScreenRecord {
   int loads = 0;         // pictures asked for, loaded or not
   bool in_front = true;  // false: something came above it (a test sets this)
   int raises = 0;
+  int shape_checks = 0;
 };
 
 class FakeLockScreen final : public LockScreen {
  public:
   FakeLockScreen(FakeWorld& world, LockScreenRecord& record) : world_(world), record_(record) {}
   ~FakeLockScreen() override;
-  void show() override;
+  bool show() override;
   void set_background(Color color) override;
   void set_picture_background(Color color) override;
   bool load_picture(const std::string& path) override;
   bool in_front() const override { return record_.in_front; }
   void raise() override;
+  bool keep_shape() override;
+  bool painted() override;
 
  private:
   FakeWorld& world_;
@@ -309,6 +312,8 @@ class FakeWorld final : public MainWindow,
     task_keys_held = on;
     record(on ? "hook on" : "hook off");
   }
+  bool task_keys_fail = false;  // the hook cannot be put in place
+  bool task_keys_failed() const override { return task_keys_held && task_keys_fail; }
   void set_lock_shown(bool shown) override { lock_shown = shown; }
   bool lock_workstation() override {
     ++system_locks;
@@ -375,6 +380,10 @@ class FakeWorld final : public MainWindow,
   std::vector<std::unique_ptr<LockScreenRecord>> lock_screens;  // every one ever created
   LockScreenEvents* lock_events = nullptr;                      // the live one's
   std::set<std::string> unreadable_files;
+  // What the window layer reports of every lock screen; a test sets these.
+  bool lock_shows = true;       // false: it cannot be shown
+  bool lock_shape_kept = true;  // false: its shape cannot be put back
+  bool lock_paints = true;      // false: painting it fails
 
   std::unique_ptr<LockScreen> create(LockScreenEvents& events) override {
     record("lock.create");
@@ -425,10 +434,16 @@ inline FakeLockScreen::~FakeLockScreen() {
   world_.lock_events = nullptr;
   world_.record("lock.destroy");
 }
-inline void FakeLockScreen::show() {
+inline bool FakeLockScreen::show() {
   record_.shown = true;
   world_.record("lock.show");
+  return world_.lock_shows;
 }
+inline bool FakeLockScreen::keep_shape() {
+  ++record_.shape_checks;
+  return world_.lock_shape_kept;
+}
+inline bool FakeLockScreen::painted() { return world_.lock_paints; }
 inline void FakeLockScreen::set_background(Color color) {
   record_.background = color;
   world_.record("lock.background " + hex(color));

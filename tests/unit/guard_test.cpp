@@ -182,16 +182,16 @@ TEST_P(HookWhen, OnExactlyWhileShownOrBetweenDisableAndEnable) {
         attempt("nope");
         break;
       case Act::Disable:
-        click(Control::CMDd);
+        press(Control::CMDd);
         break;
       case Act::Enable:
-        click(Control::CMDe);
+        press(Control::CMDe);
         break;
       case Act::Ok:
-        click(Control::CMDok);
+        press(Control::CMDok);
         break;
       case Act::Apply:
-        click(Control::CMDapply);
+        press(Control::CMDapply);
         break;
     }
   }
@@ -250,7 +250,7 @@ class DesktopSwitch : public Rig {
 };
 
 TEST_F(DesktopSwitch, UnlockedNothingIsLockedWhateverTheDesktop) {
-  click(Control::CMDok);  // the timer runs unlocked too
+  press(Control::CMDok);  // the timer runs unlocked too
   check(false, false);
   check(false, true);
   check(true, true);
@@ -326,7 +326,7 @@ TEST_F(DesktopSwitch, AwayAtTheUnlockAndAwayAtTheNextLockLocksAgain) {
 
 TEST_F(Rig, AnEndWhileLockedTellsTheSystemNothingIsShownOrHeldAnyMore) {
   start("pw");
-  click(Control::CMDd);
+  press(Control::CMDd);
   click(Control::CMDlock);
   EXPECT_TRUE(w.lock_shown);
   form.on_end_session(true);

@@ -89,10 +89,10 @@ TEST_P(QuitWhileUnlocked, EndsAsExitDoesWithCtrlAltDelSwitchedBackOn) {
       unlock();
       break;
     case Before::Disabled:
-      click(Control::CMDd);
+      press(Control::CMDd);
       break;
     case Before::Applied:
-      click(Control::CMDapply);  // the hidden lock screen
+      press(Control::CMDapply);  // the hidden lock screen
       break;
   }
   form.on_quit();
@@ -178,7 +178,7 @@ TEST_F(Holding, AnEventThatChangedNothingCostsNoRaise) {
 TEST_F(Holding, NothingIsRaisedWhileUnlocked) {
   w.slider = 5;
   select(Control::OPTlogoff);
-  click(Control::CMDok);  // creates the hidden lock screen and starts TMRend
+  press(Control::CMDok);  // creates the hidden lock screen and starts TMRend
   push_out_of_front();
   w.take();
   ticks(3);
@@ -190,6 +190,157 @@ TEST_F(Holding, NothingIsRaisedWhileUnlocked) {
   w.take();
   ticks(2);
   EXPECT_EQ(count("lock.raise"), 0);  // no lock screen left to raise
+}
+
+// ---- A window that fights the cover ----
+
+// A program that puts its window back above the cover each time it goes
+// beneath may be showing a fake prompt: after three put-backs within five
+// seconds, the next time it is above the system's own lock takes over, and
+// the cover stays. The put-backs are counted by the ticks.
+TEST_F(Holding, AWindowAboveAgainAfterThreePutBacksInFiveSecondsGetsTheSystemsLock) {
+  lock();
+  for (int round = 0; round < 3; ++round) {
+    push_out_of_front();
+    ticks(1);
+  }
+  EXPECT_EQ(w.system_locks, 0);
+  push_out_of_front();
+  w.lock_events->on_disturbed();
+  EXPECT_EQ(w.system_locks, 1);
+  EXPECT_EQ(w.lock()->raises, 4);
+  EXPECT_TRUE(form.lock_screen().shown());  // locked behind the system's lock
+  EXPECT_TRUE(w.keys_suppressed);
+  // The count starts again: three more put-backs before the next request.
+  for (int round = 0; round < 3; ++round) {
+    push_out_of_front();
+    ticks(1);
+  }
+  EXPECT_EQ(w.system_locks, 1);
+  push_out_of_front();
+  ticks(1);
+  EXPECT_EQ(w.system_locks, 2);
+}
+
+struct FightCase {
+  const char* name;
+  int ticks_between;  // between one put-back and the next
+  bool default_desktop;
+  int system_locks;
+};
+void PrintTo(const FightCase& c, std::ostream* os) { *os << c.name; }
+
+class NoFight : public Holding, public testing::WithParamInterface<FightCase> {};
+
+TEST_P(NoFight, PutBacksFurtherApartOrOnAnotherDesktopAreNone) {
+  lock();
+  w.default_desktop_input = GetParam().default_desktop;
+  for (int round = 0; round < 8; ++round) {
+    push_out_of_front();
+    w.lock_events->on_disturbed();
+    ticks(GetParam().ticks_between);
+  }
+  EXPECT_EQ(count("lock_workstation"), GetParam().system_locks);
+  EXPECT_EQ(w.lock()->raises, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoFight,
+    testing::Values(FightCase{"every_two_seconds", 2, true, 0},
+                    // Three within five ticks, the fourth is a fight; twice in eight.
+                    FightCase{"every_second", 1, true, 2},
+                    // The secure desktop or the system's lock has the input: what
+                    // is raised there is no fight (the desktop switch is answered
+                    // on its own).
+                    FightCase{"other_desktop", 1, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The cover's shape ----
+
+TEST_F(Holding, TheShapeIsKeptOnEveryDisturbanceAndTickAndWhatCannotBeKeptGoesToTheSystem) {
+  lock();
+  w.lock_events->on_disturbed();
+  ticks(1);
+  EXPECT_EQ(w.lock()->shape_checks, 2);
+  EXPECT_EQ(w.system_locks, 0);
+
+  w.lock_shape_kept = false;
+  for (int i = 0; i < 4; ++i) w.lock_events->on_disturbed();  // beyond the raises' limit
+  EXPECT_EQ(w.lock()->shape_checks, 6);
+  ticks(2);
+  EXPECT_EQ(w.system_locks, 1);  // once for the loss, not every second
+  EXPECT_TRUE(form.lock_screen().shown());
+
+  w.lock_shape_kept = true;
+  ticks(1);
+  w.lock_shape_kept = false;
+  ticks(1);
+  EXPECT_EQ(w.system_locks, 2);  // lost again
+  unlock();
+  const int checks = w.lock_screens.back()->shape_checks;
+  ticks(2);
+  EXPECT_EQ(w.lock_screens.back()->shape_checks, checks);  // unlocked: nothing to keep
+}
+
+// ---- What holds the lock fails ----
+
+struct HoldFailCase {
+  const char* name;
+  bool shows, paints, hook;
+  std::string_view told;
+  bool at_lock;  // found at Lock itself, else at the next tick
+};
+void PrintTo(const HoldFailCase& c, std::ostream* os) { *os << c.name; }
+
+class HoldingFails : public Holding, public testing::WithParamInterface<HoldFailCase> {};
+
+TEST_P(HoldingFails, TheSystemsLockIsAskedForOnceALockAndTheUserTold) {
+  const auto& c = GetParam();
+  auto fail = [&] {
+    w.lock_shows = c.shows;
+    w.lock_paints = c.paints;
+    w.task_keys_fail = !c.hook;
+  };
+  if (c.at_lock) fail();
+  click(Control::CMDlock);
+  if (!c.at_lock) {
+    EXPECT_EQ(w.system_locks, 0);
+    fail();  // the window's painting, the hook's thread after Lock returned
+    ticks(1);
+  }
+  EXPECT_EQ(w.boxes, (Boxes{{c.told, style::kStop}}));
+  EXPECT_TRUE(before("lock_workstation", msgbox(style::kStop, c.told)));
+  EXPECT_TRUE(form.lock_screen().shown());  // locked behind the system's lock
+  ticks(3);
+  EXPECT_EQ(w.system_locks, 1);
+  EXPECT_EQ(w.boxes.size(), 1u);
+
+  unlock();
+  click(Control::CMDlock);
+  ticks(1);
+  EXPECT_EQ(w.system_locks, 2);  // the next lock is checked again
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HoldingFails,
+    testing::Values(
+        HoldFailCase{"cover_not_shown", false, true, true, text::kCoverNotShown, true},
+        HoldFailCase{"cover_not_painted", true, false, true, text::kCoverNotPainted, false},
+        HoldFailCase{"hook_thread_not_made", true, true, false, text::kTaskKeysNotHeld, true},
+        HoldFailCase{"hook_not_put_in_place", true, true, false, text::kTaskKeysNotHeld, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Holding, WhileEverythingHoldsNothingIsAskedOrTold) {
+  lock();
+  ticks(5);
+  EXPECT_EQ(w.system_locks, 0);
+  EXPECT_TRUE(w.boxes.empty());
+  // Disable's keys are no lock: a hook that fails then calls for nothing.
+  unlock();
+  w.task_keys_fail = true;
+  press(Control::CMDd);
+  ticks(2);
+  EXPECT_EQ(w.system_locks, 0);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_P(WrongAnswer, ChoosesTheMessageByTheCheckBoxAsItIsNow) {
   const auto& c = GetParam();
   if (c.applied_message) {
     w.texts[Control::TXTmessage] = c.applied_message;
-    click(Control::CMDok);
+    press(Control::CMDok);
   }
   w.set_checked(Control::CHKmessage, c.checked_at_attempt);
   lock();
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Locking, EachLockAfterAnUnlockGetsANewPlainLockScreen) {
   w.chosen_color = 0x00FF0000;
   w.chosen_file = "C:\\pic.bmp";
-  click(Control::CMDapply);
+  press(Control::CMDapply);
   ASSERT_EQ(w.lock_screens.size(), 1u);
   EXPECT_EQ(w.lock_screens[0]->picture, "C:\\pic.bmp");
   lock();
@@ -218,7 +218,7 @@ TEST_F(Locking, EachLockAfterAnUnlockGetsANewPlainLockScreen) {
 }
 
 TEST_F(Locking, ApplyCreatesTheLockScreenHiddenAndLockOnlyShowsIt) {
-  click(Control::CMDapply);
+  press(Control::CMDapply);
   ASSERT_EQ(w.lock_screens.size(), 1u);
   EXPECT_FALSE(w.lock()->shown);
   EXPECT_TRUE(w.keys_suppressed);
@@ -232,8 +232,8 @@ TEST_F(Locking, ApplyCreatesTheLockScreenHiddenAndLockOnlyShowsIt) {
 }
 
 TEST_F(Locking, EnableAfterApplyLeavesTheLockScreenUnsuppressed) {
-  click(Control::CMDapply);
-  click(Control::CMDe);
+  press(Control::CMDapply);
+  press(Control::CMDe);
   click(Control::CMDlock);
   EXPECT_TRUE(w.lock()->shown);
   EXPECT_FALSE(w.keys_suppressed);

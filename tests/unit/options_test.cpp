@@ -71,6 +71,7 @@ class ChangeTracking : public Options, public testing::WithParamInterface<TrackC
 
 TEST_P(ChangeTracking, OnlyTheListedGesturesMarkUnappliedChanges) {
   const auto& c = GetParam();
+  if (c.control == Control::Slider1) select(Control::OPTlogoff);  // the slider is enabled
   switch (c.event) {
     case Event::Click:
       click(c.control);
@@ -126,6 +127,7 @@ std::string reboot_caption(const char* minutes) {
 }
 
 TEST_F(Options, SliderWritesTheMinutesIntoBothCaptions) {
+  select(Control::OPTreboot);  // the slider is enabled
   move_slider(59);
   EXPECT_EQ(w.text(Control::OPTlogoff), logoff_caption("59"));
   EXPECT_EQ(w.text(Control::OPTreboot), reboot_caption("59"));
@@ -166,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(ColourOrSwatch, ColourGesture,
 
 TEST_F(Options, BitmapOnlyAsksForTheFile) {
   w.file_to_pick = "a.bmp";
-  click(Control::CMDbmp);
+  press(Control::CMDbmp);
   EXPECT_TRUE(w.enabled(Control::CMDapply));
   EXPECT_EQ(w.open_chooser_shows, 1);
   EXPECT_EQ(w.chosen_file, "a.bmp");
@@ -179,7 +181,7 @@ TEST_F(Options, BitmapOnlyAsksForTheFile) {
 TEST_F(Options, ApplyStoresLoadsColoursAndArms) {
   w.texts[Control::TXTmessage] = "Stay out.";
   choose_and_arm();
-  click(Control::CMDapply);
+  press(Control::CMDapply);
   expect_applied();
   EXPECT_EQ(form.state().wrongPasswordMessage, "Stay out.");
   EXPECT_FALSE(w.timer_running);  // armed only
@@ -188,7 +190,7 @@ TEST_F(Options, ApplyStoresLoadsColoursAndArms) {
 
 TEST_F(Options, OkDoesWhatApplyDoesThenStartsTheTimerAndFolds) {
   choose_and_arm();
-  click(Control::CMDok);
+  press(Control::CMDok);
   expect_applied();
   EXPECT_TRUE(w.timer_running);
   EXPECT_EQ(w.timer_interval, 1000);
@@ -196,7 +198,7 @@ TEST_F(Options, OkDoesWhatApplyDoesThenStartsTheTimerAndFolds) {
 }
 
 TEST_F(Options, ApplyWithoutChoicesPaintsEverythingBlack) {
-  click(Control::CMDapply);
+  press(Control::CMDapply);
   EXPECT_EQ(w.swatch, kBlack);
   ASSERT_NE(w.lock(), nullptr);
   EXPECT_EQ(w.lock()->picture_background, kBlack);
@@ -211,10 +213,10 @@ class NoneSelected : public Options, public testing::WithParamInterface<Control>
 TEST_P(NoneSelected, StopsTheTimerAndLeavesTheCountdown) {
   select(Control::OPTreboot);
   move_slider(2);
-  click(Control::CMDok);
+  press(Control::CMDok);
   ticks(10);
   select(Control::OPTnone);
-  click(GetParam());
+  press(GetParam());
   EXPECT_FALSE(w.timer_running);
   EXPECT_EQ(form.state().countdown, 110);
 }
@@ -237,6 +239,8 @@ TEST_P(MessageStoring, ApplyHonoursTheCheckBoxOkTakesTheTextAlways) {
   const auto& c = GetParam();
   w.set_checked(Control::CHKmessage, c.checked);
   w.texts[Control::TXTmessage] = c.typed;
+  form.on_change(Control::TXTmessage);  // typed: Apply is enabled
+  w.take();
   click(c.button);
   EXPECT_EQ(form.state().wrongPasswordMessage, c.stored);
   if (c.complains) {
@@ -265,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Options, CancelBlacksTheSwatchOnlyAndOkBringsTheColourBack) {
   w.color_to_pick = 0x000000FF;
-  click(Control::CMDcolor);
+  press(Control::CMDcolor);
   w.texts[Control::TXTmessage] = "Typed, not applied.";
-  click(Control::CMDcancel);
+  press(Control::CMDcancel);
   EXPECT_EQ(w.swatch, kBlack);
   EXPECT_FALSE(w.enabled(Control::CMDapply));
   EXPECT_EQ(w.height(), 2190);
@@ -275,7 +279,7 @@ TEST_F(Options, CancelBlacksTheSwatchOnlyAndOkBringsTheColourBack) {
   EXPECT_FALSE(form.lock_screen().exists());
 
   click(Control::CMDoptions);
-  click(Control::CMDok);
+  press(Control::CMDok);
   EXPECT_EQ(w.swatch, 0x000000FFu);
   EXPECT_EQ(w.lock()->background, 0x000000FFu);
   EXPECT_EQ(w.lock()->picture_background, 0x000000FFu);
@@ -283,12 +287,12 @@ TEST_F(Options, CancelBlacksTheSwatchOnlyAndOkBringsTheColourBack) {
 
 TEST_F(Options, PictureThatWillNotLoadIsReportedAndTheRestStillRuns) {
   w.chosen_file = "good.bmp";
-  click(Control::CMDapply);
+  press(Control::CMDapply);
   w.chosen_file = "notes.txt";
   w.unreadable_files.insert("notes.txt");
   w.chosen_color = 0x00AABBCC;
   w.texts[Control::TXTmessage] = "Later text.";
-  click(Control::CMDok);
+  press(Control::CMDok);
   EXPECT_EQ(w.boxes, (Boxes{{text::kPictureLoadFailed, style::kStop}}));
   EXPECT_EQ(w.lock()->loads, 2);
   EXPECT_EQ(w.lock()->picture, "good.bmp");
@@ -303,8 +307,8 @@ TEST_F(Options, PictureThatWillNotLoadIsReportedAndTheRestStillRuns) {
 
 TEST_F(Options, EveryApplyReloadsThePicture) {
   w.chosen_file = "a.bmp";
-  click(Control::CMDapply);
-  click(Control::CMDapply);
+  press(Control::CMDapply);
+  press(Control::CMDapply);
   ASSERT_EQ(w.lock_screens.size(), 1u);
   EXPECT_EQ(w.lock()->loads, 2);
 }

@@ -58,8 +58,10 @@ TEST_P(PasswordChecks, SetStoresClearsAndEnablesLockOnlyWhenAllChecksPass) {
   w.texts[Control::TXTpwd1] = w.texts[Control::TXTpwd2] = "old";
   click(Control::CMDtest);
   click(Control::CMDset);
-  click(Control::CMDtest);  // not passing: both boxes were emptied
-  w.set_enabled(Control::CMDset, true);
+  // Set Password enabled again by a passing Test, and the boxes edited
+  // after it: Set checks again.
+  w.texts[Control::TXTpwd1] = w.texts[Control::TXTpwd2] = "new";
+  click(Control::CMDtest);
   fill();
   w.focused = Control::CMDset;
   w.boxes.clear();

@@ -9,6 +9,7 @@
 
 #include "fakes.h"
 #include "logic/main_form.h"
+#include "logic/window_sizes.h"
 
 namespace holdrim::unit {
 
@@ -35,9 +36,16 @@ class Rig : public testing::Test {
   }
 
   void click(Control c) { form.on_click(c); }
+  // A click as a person makes it: on the options panel, opened first; on
+  // Apply, enabled first by a change (an edit of the message, say).
+  void press(Control c) {
+    if (in_lower_band(c) && w.height_ <= kCollapsedAtMost) click(Control::CMDoptions);
+    if (c == Control::CMDapply) form.on_change(Control::TXTmessage);
+    click(c);
+  }
   void select(Control option) {
     w.select_option(option);
-    click(option);
+    press(option);
   }
   void move_slider(int minutes) {
     w.slider = minutes;

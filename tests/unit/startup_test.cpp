@@ -87,6 +87,64 @@ INSTANTIATE_TEST_SUITE_P(Tails, CommandLinePassword,
                                          "gr\xC3\xBC\xC3\x9F"
                                          "e"));
 
+// "é" is one UTF-16 unit in two bytes, "😀" two units in four bytes: the
+// box's limit counts units.
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheBoxsLimit, CommandLinePassword,
+                         testing::Values(std::string(4096, 'x'), repeat("\xC3\xA9", 4096),
+                                         repeat("\xF0\x9F\x98\x80", 2048)));
+
+struct UntypeableCase {
+  const char* name;
+  std::string tail;
+  std::string_view why;
+};
+void PrintTo(const UntypeableCase& c, std::ostream* os) { *os << c.name; }
+
+class UntypeablePassword : public Rig, public testing::WithParamInterface<UntypeableCase> {};
+
+// A lock no one can open: the box could never take the password, so it is
+// not set, and a message says why.
+TEST_P(UntypeablePassword, IsNotSetAndLockWaitsForTheBoxes) {
+  w.command_tail = GetParam().tail;
+  w.answers.push_back(kAnswerYes);
+  form.on_load();
+  EXPECT_EQ(w.boxes, (Boxes{kNoticeBox, {GetParam().why, style::kStop}}));
+  EXPECT_TRUE(form.state().password.empty());
+  EXPECT_FALSE(w.enabled(Control::CMDlock));
+  w.boxes.clear();
+  click(Control::CMDlock);
+  EXPECT_FALSE(form.lock_screen().exists());
+
+  w.texts[Control::TXTpwd1] = w.texts[Control::TXTpwd2] = "typed";
+  click(Control::CMDtest);
+  click(Control::CMDset);
+  EXPECT_TRUE(w.enabled(Control::CMDlock));
+  click(Control::CMDlock);
+  EXPECT_TRUE(form.lock_screen().shown());
+  EXPECT_TRUE(opens("typed"));
+}
+
+const std::string_view kTooLong = text::kCommandLinePasswordTooLong;
+const std::string_view kControl = text::kCommandLinePasswordUntypeable;
+INSTANTIATE_TEST_SUITE_P(
+    Tails, UntypeablePassword,
+    testing::Values(UntypeableCase{"one_unit_too_many", std::string(4097, 'x'), kTooLong},
+                    UntypeableCase{"pairs_one_unit_too_many",
+                                   repeat("\xF0\x9F\x98\x80", 2048) + "x", kTooLong},
+                    UntypeableCase{"tab", "my\tsecret", kControl},
+                    UntypeableCase{"carriage_return", "my\rsecret", kControl},
+                    UntypeableCase{"line_feed", "secret\n", kControl},
+                    UntypeableCase{"escape", "\x1B", kControl},
+                    UntypeableCase{"delete", "se\x7F", kControl},
+                    UntypeableCase{"long_with_a_tab", std::string(5000, 'x') + "\t", kControl}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StartUp, WithCommandLinePasswordAnEmptyAttemptIsWrong) {
   start("my secret");
   click(Control::CMDlock);
