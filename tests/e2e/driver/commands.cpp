@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -431,6 +432,86 @@ void cmd_forged_watchdog(const Args& args, Json& j) {
   j.member("exit_code", static_cast<int>(code));
 }
 
+void cmd_enable(const Args& args, Json& j) {
+  HWND hwnd = resolve(arg(args, 1));
+  j.member("was_disabled", EnableWindow(hwnd, number_arg(args, 2) ? TRUE : FALSE) != FALSE);
+}
+
+void cmd_send(const Args& args, Json& j) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(resolve(arg(args, 1)), static_cast<UINT>(number_arg(args, 2)),
+                           static_cast<WPARAM>(number_arg(args, 3)),
+                           static_cast<LPARAM>(number_arg(args, 4)), SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &result))
+    fail("the message timed out");
+  j.member("result", static_cast<long long>(result));
+}
+
+void cmd_setrgn(const Args& args, Json& j) {
+  const int left = static_cast<int>(number_arg(args, 2));
+  const int top = static_cast<int>(number_arg(args, 3));
+  HRGN region = CreateRectRgn(left, top, left + static_cast<int>(number_arg(args, 4)),
+                              top + static_cast<int>(number_arg(args, 5)));
+  // The system owns the region once it is set.
+  const bool set = SetWindowRgn(resolve(arg(args, 1)), region, TRUE) != 0;
+  if (!set) DeleteObject(region);
+  j.member("result", set);
+}
+
+void cmd_region(const Args& args, Json& j) {
+  RECT box{};
+  j.member("region", GetWindowRgnBox(resolve(arg(args, 1)), &box) != ERROR);
+}
+
+void cmd_addexstyle(const Args& args, Json& j) {
+  HWND hwnd = resolve(arg(args, 1));
+  const auto bits = static_cast<LONG_PTR>(number_arg(args, 2));
+  SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | bits);
+  // A layered window with alpha 0 is invisible; it fails where the style
+  // did not take.
+  if (bits & WS_EX_LAYERED)
+    j.member("alpha_set", SetLayeredWindowAttributes(hwnd, 0, 0, LWA_ALPHA) != FALSE);
+  j.member("exstyle", static_cast<long long>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+}
+
+void cmd_setparent(const Args& args, Json& j) {
+  HWND hwnd = resolve(arg(args, 1));
+  j.member("result", SetParent(hwnd, resolve(arg(args, 2))) != nullptr);
+}
+
+// Where a window hangs: top-level (the desktop its parent) or not, and its
+// owner.
+void cmd_parent(const Args& args, Json& j) {
+  HWND hwnd = resolve(arg(args, 1));
+  j.member("top_level", GetAncestor(hwnd, GA_PARENT) == GetDesktopWindow())
+      .member("owner", hex(GetWindow(hwnd, GW_OWNER)));
+}
+
+// The clipboard's text; with TEXT, puts TEXT there first.
+void cmd_clipboard(const Args& args, Json& j) {
+  if (!OpenClipboard(nullptr)) fail("cannot open the clipboard");
+  if (args.size() > 1) {
+    const std::wstring text = holdrim::win::widen(args[1]);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (memory) {
+      std::copy(text.c_str(), text.c_str() + text.size() + 1,
+                static_cast<wchar_t*>(GlobalLock(memory)));
+      GlobalUnlock(memory);
+      EmptyClipboard();
+      if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+    }
+  }
+  std::wstring text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  j.member("text", holdrim::win::narrow(text));
+}
+
 using Command = void (*)(const Args& args, Json& j);
 
 // Every command by name (timeouts in milliseconds; every wait is bounded).
@@ -473,6 +554,14 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"fault", cmd_fault},                  // a thread of the program's started where no code is
     {"failfast", cmd_failfast},            // RaiseFailFastException on a thread of the program's
     {"forged_watchdog", cmd_forged_watchdog},  // PATH program|driver TIMEOUT: see above
+    {"enable", cmd_enable},                    // TARGET 0|1: EnableWindow
+    {"send", cmd_send},                        // TARGET MSG WPARAM LPARAM: SendMessage, its result
+    {"setrgn", cmd_setrgn},                    // TARGET X Y W H: SetWindowRgn of that rectangle
+    {"region", cmd_region},                    // TARGET: whether it has a window region
+    {"addexstyle", cmd_addexstyle},  // TARGET BITS: more extended styles (layered: alpha 0)
+    {"setparent", cmd_setparent},    // TARGET PARENT: SetParent
+    {"parent", cmd_parent},          // TARGET: top-level or not, and the owner
+    {"clipboard", cmd_clipboard},    // [TEXT]: the clipboard's text, TEXT put there first
 };
 
 }  // namespace

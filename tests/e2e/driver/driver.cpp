@@ -11,9 +11,11 @@
 //                                 it answers WM_QUERYENDSESSION with FALSE
 //   hr2drive.exe keylog FILE      a low-level keyboard hook that logs every key
 //                                 event it sees to FILE ("down 0x09", "up 0x09")
-//   hr2drive.exe intruder X Y W H activate|quiet
+//   hr2drive.exe intruder X Y W H activate|quiet|fight
 //                                 a white always-on-top window of another
-//                                 program, shown taking the keyboard or not
+//                                 program, shown taking the keyboard or not;
+//                                 "fight" puts itself on top every 50 ms
+//   hr2drive.exe hold_name NAME   holds a mutex of that name until ended
 //
 // Targets name a window: "main" (FRMmain), "lock" (FRMlock), "msgbox" (the
 // first visible message box), a control name such as "CMDlock" (a child of
@@ -46,6 +48,8 @@ int wmain(int argc, wchar_t** argv) {
     return hr2drive::listen(holdrim::win::widen(hr2drive::arg(args, 1)),
                             args.size() > 2 && args[2] == "refuse");
   if (args[0] == "keylog") return hr2drive::keylog(holdrim::win::widen(hr2drive::arg(args, 1)));
+  if (args[0] == "hold_name")
+    return hr2drive::hold_name(holdrim::win::widen(hr2drive::arg(args, 1)));
   if (args[0] == "intruder") {
     try {
       return hr2drive::intruder(args);

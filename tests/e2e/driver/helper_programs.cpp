@@ -125,7 +125,17 @@ namespace {
 // The intruder: a white window of its own that stays above ordinary
 // windows, as a message box, a notification or an always-on-top tool of
 // another program would.
+// A fighting one puts itself back on top every 50 ms, as a program that
+// wants to show a fake prompt over the lock screen would.
+constexpr UINT_PTR kFightTimer = 1;
+constexpr UINT kFightEveryMs = 50;
+
 LRESULT CALLBACK intruder_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_TIMER && wparam == kFightTimer) {
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return 0;
+  }
   return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
@@ -147,8 +157,21 @@ int intruder(const Args& args) {
   HWND hwnd = window.get();
   ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
   if (activate) SetForegroundWindow(hwnd);
+  if (arg(args, 5) == "fight") SetTimer(hwnd, kFightTimer, kFightEveryMs, nullptr);
   UpdateWindow(hwnd);
   return announce_and_serve(hwnd);
+}
+
+int hold_name(const std::wstring& name) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (!mutex) {
+    std::fputs("{\"ok\":false,\"error\":\"cannot make the mutex\"}\n", stdout);
+    return 1;
+  }
+  std::fputs("{\"ok\":true}\n", stdout);
+  std::fflush(stdout);
+  Sleep(INFINITE);  // until it is ended
+  return 0;
 }
 
 }  // namespace hr2drive

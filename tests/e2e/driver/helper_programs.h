@@ -13,8 +13,13 @@ namespace hr2drive {
 int listen(const std::wstring& path, bool refuse);
 // A low-level keyboard hook that logs every key event it sees to `path`.
 int keylog(const std::wstring& path);
-// intruder X Y W H activate|quiet: a white always-on-top window of another
-// program, shown taking the keyboard or not.
+// intruder X Y W H activate|quiet|fight: a white always-on-top window of
+// another program, shown taking the keyboard or not; one that fights puts
+// itself back on top every 50 ms.
 int intruder(const Args& args);
+// hold_name NAME: a mutex of that name, held until the program is ended (the
+// name by which holdrim2 keeps to one copy a session, held by another
+// program).
+int hold_name(const std::wstring& name);
 
 }  // namespace hr2drive
