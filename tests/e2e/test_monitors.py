@@ -61,6 +61,16 @@ class TwoMonitorsTest(harness.E2ETestCase):
         self.assertEqual(shot.count_unlike(BLACK, screen, step=2), 0,
                          "a monitor is not all black")
 
+        # The second monitor's cover keeps its shape as FRMlock does: a hole
+        # cut into it and a layered, transparent style are put back at once.
+        cover = covers[0]["hwnd"]
+        s.drive("setrgn", cover, 0, 0, 1, 1)
+        s.drive("addexstyle", cover, 0x80000 | 0x20)  # WS_EX_LAYERED | WS_EX_TRANSPARENT
+        wait_until(lambda: not s.drive("region", cover)["region"]
+                   and not s.drive("lock")["covers"][0]["exstyle"] & 0x80020
+                   and s.screenshot().count_unlike(BLACK, screen, step=4) == 0, 1.5,
+                   "the second monitor's cover back in its shape")
+
         # The mouse over the second monitor's cover brings the prompt too.
         x, y = centre(other)
         s.mouse_move(x, y)
