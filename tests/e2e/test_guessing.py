@@ -11,6 +11,7 @@ from harness import wait_until
 from gestures import bring_prompt, most_checked_within
 
 PASSWORD = "Open-Sesame"
+WM_COMMAND = 0x0111
 WAIT = re.compile(r"Wait (\d+) s")
 
 
@@ -66,6 +67,9 @@ class GuessingTest(harness.E2ETestCase):
         s.type_text(PASSWORD)
         self.assertTrue(WAIT.fullmatch(s.text("LBLpwd1")), "the wait ended while typing")
         s.key("Return")
+        # Nor does an Unlock click posted by another program.
+        unlock = s.control("CMDunlocksys")
+        s.drive("post", "main", WM_COMMAND, unlock["id"], int(unlock["hwnd"], 16))
         deadline = time.monotonic() + 1.0
         while time.monotonic() < deadline:
             self.assertIsNone(s.window("msgbox"), "a message box during the wait")
