@@ -104,7 +104,7 @@ bool WinCryptography::pbkdf2(std::span<const std::uint8_t> password,
   static const auto derive = bcrypt<decltype(&BCryptDeriveKeyPBKDF2)>("BCryptDeriveKeyPBKDF2");
   BCRYPT_ALG_HANDLE alg = hmac_sha256();
   if (!alg) return false;
-  if (!derive) return pbkdf2_by_hmac(alg, password, salt, iterations, key);
+  if (!derive || hmac_only_) return pbkdf2_by_hmac(alg, password, salt, iterations, key);
   return ok(derive(alg, const_cast<PUCHAR>(password.data()), static_cast<ULONG>(password.size()),
                    const_cast<PUCHAR>(salt.data()), static_cast<ULONG>(salt.size()), iterations,
                    key.data(), static_cast<ULONG>(key.size()), 0));

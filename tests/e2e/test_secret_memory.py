@@ -4,7 +4,9 @@ Password, while locked, after a wrong attempt and after the unlock, whether it
 was typed into the boxes or given on the command line. The same scan finds
 it while it is still typed in a box, which shows that the scan would see it."""
 
+import hashlib
 import re
+import subprocess
 
 import harness
 from harness import IDOK, wait_until
@@ -158,6 +160,29 @@ class SecretMemoryTest(harness.E2ETestCase):
         wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
         with self.step("after the unlock"):
             self.assert_nowhere(s, GIVEN, after_program=True)
+
+
+class PasswordHashTest(harness.E2ETestCase):
+    def test_the_systems_pbkdf2_by_both_routes_in_both_builds(self):
+        """crypto_check.exe runs the program's PBKDF2 (services/cryptography.cpp)
+        by the system's one call and by the route over CNG's HMAC that Windows
+        Vista takes: each key is Python's PBKDF2-HMAC-SHA256 of the same
+        inputs (RFC 7914's vectors among them), and two salts differ."""
+        s = self.session()
+        for build in (harness.WIN64_DIR, harness.WIN32_DIR):
+            with self.subTest(build=build.name):
+                result = subprocess.run(["wine", str(build / "crypto_check.exe")], env=s.env,
+                                        cwd=str(s.dir), capture_output=True, text=True,
+                                        timeout=180)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                lines = result.stdout.splitlines()
+                keys = [line.split() for line in lines if line.startswith(("derive ", "hmac "))]
+                self.assertEqual(len(keys), 6, result.stdout)
+                for route, password, salt, rounds, key in keys:
+                    expected = hashlib.pbkdf2_hmac("sha256", password.encode(), salt.encode(),
+                                                   int(rounds), len(key) // 2).hex()
+                    self.assertEqual(key, expected, f"{route} {password} {salt} {rounds}")
+                self.assertIn("random 1", lines)
 
 
 if __name__ == "__main__":
