@@ -3,12 +3,17 @@
 namespace holdrim {
 
 bool StoredPassword::set(Cryptography& crypto, std::span<const std::uint8_t> password) {
-  kept_ = false;
-  if (!crypto.random(salt_)) return false;
-  if (!crypto.pbkdf2(password, salt_, kIterations, key_)) {
-    secure_zero(key_.data(), key_.size());
+  // Made aside and kept only once whole: a failure leaves the password kept
+  // before, so that Lock never locks behind a hash that no text matches.
+  std::array<std::uint8_t, kSaltBytes> salt{};
+  std::array<std::uint8_t, kKeyBytes> key{};
+  if (!crypto.random(salt) || !crypto.pbkdf2(password, salt, kIterations, key)) {
+    secure_zero(key.data(), key.size());
     return false;
   }
+  salt_ = salt;
+  key_ = key;
+  secure_zero(key.data(), key.size());
   kept_ = true;
   return true;
 }

@@ -22,7 +22,7 @@ class StoredPassword {
   bool empty() const { return !kept_; }
   // Keeps the hash of `password` (the UTF-8 bytes, exactly) with a fresh
   // salt, replacing the one kept before. false: the system's cryptography
-  // failed, and no password is kept.
+  // failed, and the one kept before (or none) stays.
   bool set(Cryptography& crypto, std::span<const std::uint8_t> password);
   // true when `typed` is exactly the kept password: the same bytes, case and
   // every character counting. The hashes are compared in constant time.

@@ -194,9 +194,10 @@ TEST_F(Rig, SetLockAndUnlockWipeThePasswordBoxes) {
   EXPECT_EQ(w.secrets_read, (std::set<Control>{Control::TXTpwd1, Control::TXTpwd2}));
 }
 
-// Without the system's cryptography no password is kept: Lock stays out of
-// reach rather than locking behind a hash nothing matches.
-TEST_F(Rig, WhenHashingFailsNoPasswordIsKeptAndLockStaysDisabled) {
+// Without the system's cryptography no new password is kept: Lock stays out
+// of reach, or locks behind the password set before, never behind a hash
+// nothing matches.
+TEST_F(Rig, WhenHashingFailsThePasswordKeptBeforeStays) {
   w.crypto_fails = true;
   start("secret");
   EXPECT_FALSE(w.enabled(Control::CMDlock));
@@ -205,6 +206,17 @@ TEST_F(Rig, WhenHashingFailsNoPasswordIsKeptAndLockStaysDisabled) {
   click(Control::CMDset);
   EXPECT_FALSE(w.enabled(Control::CMDlock));
   EXPECT_TRUE(form.state().password.empty());
+
+  w.crypto_fails = false;
+  click(Control::CMDset);
+  ASSERT_TRUE(opens("pw"));
+  w.texts[Control::TXTpwd1] = w.texts[Control::TXTpwd2] = "new";
+  click(Control::CMDtest);
+  w.crypto_fails = true;
+  click(Control::CMDset);
+  w.crypto_fails = false;
+  EXPECT_TRUE(opens("pw"));
+  EXPECT_FALSE(opens("new"));
 }
 
 }  // namespace
