@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "logic/ui.h"
+#include "win32/handle.h"
 
 namespace holdrim::win {
 
@@ -16,11 +17,8 @@ constexpr Color from_colorref(COLORREF c) { return static_cast<Color>(c & 0x00FF
 // false: it could not be painted (no brush could be made, say, when the
 // system is short of GDI objects).
 inline bool fill(HDC dc, const RECT& rect, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  if (!brush) return false;
-  const bool painted = FillRect(dc, &rect, brush) != 0;
-  DeleteObject(brush);
-  return painted;
+  const Brush brush(CreateSolidBrush(color));
+  return brush && FillRect(dc, &rect, brush.get()) != 0;
 }
 
 // As fill, but black where no brush of the colour can be made: the stock
