@@ -135,6 +135,9 @@ struct GdiObjectTraits {
 using Brush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
 using Font = UniqueHandle<GdiObjectTraits<HFONT>>;
 using Bitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
+// A region handed to SetWindowRgn belongs to the window once the call
+// succeeds: release() it then.
+using Region = UniqueHandle<GdiObjectTraits<HRGN>>;
 
 // A DC the program made (CreateCompatibleDC), deleted with DeleteDC; a
 // window's DC, which is given back instead, is WindowDc's (win32/dc.h).

@@ -107,11 +107,10 @@ void keep_frame_to_its_edge(HWND frame) {
   // The edge is an etched line of two pixels, the bottom and right ones
   // just inside the box; one pixel more to spare.
   const int edge = 3;
-  HRGN ring = CreateRectRgn(0, 0, r.right, r.bottom);
-  HRGN inside = CreateRectRgn(edge, metrics.tmHeight, r.right - edge, r.bottom - edge);
-  CombineRgn(ring, ring, inside, RGN_DIFF);
-  DeleteObject(inside);
-  if (!SetWindowRgn(frame, ring, FALSE)) DeleteObject(ring);  // the window owns it once set
+  Region ring(CreateRectRgn(0, 0, r.right, r.bottom));
+  const Region inside(CreateRectRgn(edge, metrics.tmHeight, r.right - edge, r.bottom - edge));
+  CombineRgn(ring.get(), ring.get(), inside.get(), RGN_DIFF);
+  if (SetWindowRgn(frame, ring.get(), FALSE)) ring.release();  // the window owns it once set
 }
 
 Icon load_icon(HINSTANCE instance, int id, int width, int height) {

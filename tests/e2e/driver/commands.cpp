@@ -450,11 +450,11 @@ void cmd_send(const Args& args, Json& j) {
 void cmd_setrgn(const Args& args, Json& j) {
   const int left = static_cast<int>(number_arg(args, 2));
   const int top = static_cast<int>(number_arg(args, 3));
-  HRGN region = CreateRectRgn(left, top, left + static_cast<int>(number_arg(args, 4)),
-                              top + static_cast<int>(number_arg(args, 5)));
+  holdrim::win::Region region(CreateRectRgn(left, top, left + static_cast<int>(number_arg(args, 4)),
+                                            top + static_cast<int>(number_arg(args, 5))));
   // The system owns the region once it is set.
-  const bool set = SetWindowRgn(resolve(arg(args, 1)), region, TRUE) != 0;
-  if (!set) DeleteObject(region);
+  const bool set = SetWindowRgn(resolve(arg(args, 1)), region.get(), TRUE) != 0;
+  if (set) region.release();
   j.member("result", set);
 }
 
