@@ -7,49 +7,65 @@
 #include <algorithm>
 #include <vector>
 
+#include "win32/handle.h"
 #include "win32/system_dll.h"
 
 namespace holdrim::win {
 
 namespace {
 
-constexpr const wchar_t* kBcrypt = L"bcrypt.dll";
-
 bool ok(NTSTATUS status) { return status >= 0; }
 
-template <typename Function>
-Function bcrypt(const char* name) {
-  return system_function<Function>(kBcrypt, name);
-}
+// bcrypt.dll and one of its algorithm providers for one use: loaded from the
+// system directory, and closed and unloaded when the use is over. The
+// password is hashed only at Set Password and at each unlock, and Wine's
+// bcrypt.dll brings GnuTLS and its libraries with it (about 3 MiB resident),
+// which the program then does not keep in between.
+class Cng {
+ public:
+  Cng(const wchar_t* algorithm, ULONG flags) : module_(system_dll(L"bcrypt.dll")) {
+    const auto open =
+        function<decltype(&BCryptOpenAlgorithmProvider)>("BCryptOpenAlgorithmProvider");
+    if (!open || !close_ || !ok(open(&provider_, algorithm, nullptr, flags))) provider_ = nullptr;
+  }
+  ~Cng() {
+    if (provider_) close_(provider_, 0);
+  }
+  Cng(const Cng&) = delete;
+  Cng& operator=(const Cng&) = delete;
 
-// An algorithm provider, opened once and kept for the run.
-BCRYPT_ALG_HANDLE provider(const wchar_t* algorithm, ULONG flags) {
-  static const auto open =
-      bcrypt<decltype(&BCryptOpenAlgorithmProvider)>("BCryptOpenAlgorithmProvider");
-  BCRYPT_ALG_HANDLE handle = nullptr;
-  if (!open || !ok(open(&handle, algorithm, nullptr, flags))) return nullptr;
-  return handle;
-}
+  // The provider, nullptr when it could not be opened.
+  BCRYPT_ALG_HANDLE provider() const { return provider_; }
 
-BCRYPT_ALG_HANDLE hmac_sha256() {
-  static const BCRYPT_ALG_HANDLE handle =
-      provider(BCRYPT_SHA256_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG);
-  return handle;
-}
+  // The function `name`, typed as the header declares it; nullptr when
+  // missing. Valid while this lasts.
+  template <typename Function>
+  Function function(const char* name) const {
+    if (!module_) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_.get(), name)));
+  }
+
+ private:
+  Module module_;  // declared first: unloaded last, after the provider is closed
+  decltype(&BCryptCloseAlgorithmProvider) close_ =
+      function<decltype(&BCryptCloseAlgorithmProvider)>("BCryptCloseAlgorithmProvider");
+  BCRYPT_ALG_HANDLE provider_ = nullptr;
+};
 
 // PBKDF2 (RFC 8018) over the provider's HMAC, one HMAC object at a time, for
 // systems whose CNG has no BCryptDeriveKeyPBKDF2 (Windows Vista). The hash
 // objects live in a buffer of ours, wiped after each use: they hold the
 // password's keyed state.
-bool pbkdf2_by_hmac(BCRYPT_ALG_HANDLE alg, std::span<const std::uint8_t> password,
+bool pbkdf2_by_hmac(const Cng& cng, std::span<const std::uint8_t> password,
                     std::span<const std::uint8_t> salt, std::uint64_t iterations,
                     std::span<std::uint8_t> key) {
-  static const auto get_property = bcrypt<decltype(&BCryptGetProperty)>("BCryptGetProperty");
-  static const auto create = bcrypt<decltype(&BCryptCreateHash)>("BCryptCreateHash");
-  static const auto hash_data = bcrypt<decltype(&BCryptHashData)>("BCryptHashData");
-  static const auto finish = bcrypt<decltype(&BCryptFinishHash)>("BCryptFinishHash");
-  static const auto destroy = bcrypt<decltype(&BCryptDestroyHash)>("BCryptDestroyHash");
-  if (!get_property || !create || !hash_data || !finish || !destroy) return false;
+  const auto get_property = cng.function<decltype(&BCryptGetProperty)>("BCryptGetProperty");
+  const auto create = cng.function<decltype(&BCryptCreateHash)>("BCryptCreateHash");
+  const auto hash_data = cng.function<decltype(&BCryptHashData)>("BCryptHashData");
+  const auto finish = cng.function<decltype(&BCryptFinishHash)>("BCryptFinishHash");
+  const auto destroy = cng.function<decltype(&BCryptDestroyHash)>("BCryptDestroyHash");
+  BCRYPT_ALG_HANDLE alg = cng.provider();
+  if (!alg || !get_property || !create || !hash_data || !finish || !destroy) return false;
   DWORD object_size = 0;
   ULONG got = 0;
   if (!ok(get_property(alg, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&object_size),
@@ -92,22 +108,24 @@ bool pbkdf2_by_hmac(BCRYPT_ALG_HANDLE alg, std::span<const std::uint8_t> passwor
 }  // namespace
 
 bool WinCryptography::random(std::span<std::uint8_t> out) {
-  static const auto gen = bcrypt<decltype(&BCryptGenRandom)>("BCryptGenRandom");
-  static const BCRYPT_ALG_HANDLE rng = provider(BCRYPT_RNG_ALGORITHM, 0);
-  return gen && rng && ok(gen(rng, out.data(), static_cast<ULONG>(out.size()), 0));
+  const Cng cng(BCRYPT_RNG_ALGORITHM, 0);
+  const auto gen = cng.function<decltype(&BCryptGenRandom)>("BCryptGenRandom");
+  return gen && cng.provider() &&
+         ok(gen(cng.provider(), out.data(), static_cast<ULONG>(out.size()), 0));
 }
 
 bool WinCryptography::pbkdf2(std::span<const std::uint8_t> password,
                              std::span<const std::uint8_t> salt, std::uint64_t iterations,
                              std::span<std::uint8_t> key) {
+  const Cng cng(BCRYPT_SHA256_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG);
+  if (!cng.provider()) return false;
   // Windows 7 and later derive the key in one call; Vista has only the HMAC.
-  static const auto derive = bcrypt<decltype(&BCryptDeriveKeyPBKDF2)>("BCryptDeriveKeyPBKDF2");
-  BCRYPT_ALG_HANDLE alg = hmac_sha256();
-  if (!alg) return false;
-  if (!derive || hmac_only_) return pbkdf2_by_hmac(alg, password, salt, iterations, key);
-  return ok(derive(alg, const_cast<PUCHAR>(password.data()), static_cast<ULONG>(password.size()),
-                   const_cast<PUCHAR>(salt.data()), static_cast<ULONG>(salt.size()), iterations,
-                   key.data(), static_cast<ULONG>(key.size()), 0));
+  const auto derive = cng.function<decltype(&BCryptDeriveKeyPBKDF2)>("BCryptDeriveKeyPBKDF2");
+  if (!derive || hmac_only_) return pbkdf2_by_hmac(cng, password, salt, iterations, key);
+  return ok(derive(cng.provider(), const_cast<PUCHAR>(password.data()),
+                   static_cast<ULONG>(password.size()), const_cast<PUCHAR>(salt.data()),
+                   static_cast<ULONG>(salt.size()), iterations, key.data(),
+                   static_cast<ULONG>(key.size()), 0));
 }
 
 }  // namespace holdrim::win

@@ -1,6 +1,6 @@
 // The system's cryptography (CNG, bcrypt.dll) for the password's hash.
-// bcrypt.dll is loaded from the system directory when the first password is
-// set, not at start.
+// bcrypt.dll is loaded from the system directory for each call and unloaded
+// after it: nothing of it is resident between hashes, and nothing at start.
 #pragma once
 
 #include "logic/ui.h"
