@@ -15,8 +15,9 @@ namespace holdrim {
 constexpr int kFirstControlId = 100;
 constexpr int control_id(Control c) { return kFirstControlId + static_cast<int>(c); }
 
-// The ids follow the order of the controls; the end-to-end tests see them,
-// so they stay as they are.
+// The ids follow the order of the controls. Programs that look at the
+// window from outside (automation tools, screen readers' scripts) find the
+// controls by these ids, so they stay as they are.
 static_assert(control_id(Control::IMGspider) == 100 && control_id(Control::CMDexit) == 113 &&
               control_id(Control::CMDapply) == 137);
 
