@@ -81,7 +81,7 @@ int run(HINSTANCE instance) {
   // COM, for the pictures, starts with the first one (windows/picture.cpp).
 
   holdrim::win::WinSystem system;
-  holdrim::win::MainWindowImpl window(instance);
+  holdrim::win::WinMainWindow window(instance);
   if (!window.hwnd()) {
     // Without FRMmain there is nothing to show or to lock with: say so rather
     // than run on with no window.

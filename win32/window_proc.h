@@ -5,8 +5,8 @@
 // to WM_NCDESTROY, the last the window gets, and hands every message in
 // between to the member function it is instantiated with:
 //
-//   wc.lpfnWndProc = window_proc<&MainWindowImpl::handle_message>;
-//   LRESULT MainWindowImpl::handle_message(HWND, UINT, WPARAM, LPARAM);
+//   wc.lpfnWndProc = window_proc<&WinMainWindow::handle_message>;
+//   LRESULT WinMainWindow::handle_message(HWND, UINT, WPARAM, LPARAM);
 //
 // Messages with no object attached (WM_GETMINMAXINFO before WM_NCCREATE, or
 // after the owner has detached itself with detach_window) go to `Unattached`.

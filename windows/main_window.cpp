@@ -27,7 +27,7 @@ constexpr COLORREF kBoxText = RGB(0, 0, 0);
 
 // ---- The window procedure ----
 
-LRESULT MainWindowImpl::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT WinMainWindow::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) hwnd_.reset(hwnd);
   switch (msg) {
     case WM_COMMAND:
@@ -81,13 +81,13 @@ LRESULT MainWindowImpl::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-LRESULT CALLBACK MainWindowImpl::owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK WinMainWindow::owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   // Closing the owner would destroy FRMmain with it.
   if (msg == WM_CLOSE) return 0;
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void MainWindowImpl::on_command(int id, int code) {
+void WinMainWindow::on_command(int id, int code) {
   // IDOK and IDCANCEL, which the dialog manager would send for Enter and
   // Escape, are no control's id and fall out here.
   const std::optional<Control> c = control_from_id(id);
@@ -128,7 +128,7 @@ void MainWindowImpl::on_command(int id, int code) {
 
 // Slider1 moved: the trackbar reports every step of a drag and every key, and
 // the logic hears of each change of value.
-void MainWindowImpl::on_hscroll(HWND from) {
+void WinMainWindow::on_hscroll(HWND from) {
   if (from != h(Control::Slider1) || waiting_on_box()) return;
   const int value = slider_value();
   if (value == slider_seen_) return;
@@ -136,7 +136,7 @@ void MainWindowImpl::on_hscroll(HWND from) {
   if (events_) events_->on_change(Control::Slider1);
 }
 
-LRESULT MainWindowImpl::on_ctlcolor_static(HDC dc, HWND from) {
+LRESULT WinMainWindow::on_ctlcolor_static(HDC dc, HWND from) {
   if (from == h(Control::LBLme) && under_lblme_) {
     SetBkMode(dc, TRANSPARENT);
     SetBrushOrgEx(dc, 0, 0, nullptr);
@@ -149,7 +149,7 @@ LRESULT MainWindowImpl::on_ctlcolor_static(HDC dc, HWND from) {
                         reinterpret_cast<LPARAM>(from));
 }
 
-LRESULT MainWindowImpl::on_ctlcolor_edit(HDC dc, HWND from) {
+LRESULT WinMainWindow::on_ctlcolor_edit(HDC dc, HWND from) {
   const std::optional<Control> c = control_from_id(GetDlgCtrlID(from));
   if (c && has(row_of(*c), kWhite)) {
     // A fixed background needs a fixed text colour: the scheme's window text
@@ -164,18 +164,18 @@ LRESULT MainWindowImpl::on_ctlcolor_edit(HDC dc, HWND from) {
 
 // ---- Bands ----
 
-bool MainWindowImpl::in_lower_band(HWND child) const {
+bool WinMainWindow::in_lower_band(HWND child) const {
   for (const Row& r : kLayout)
     if (h(r.control) == child) return r.band == Band::Lower;
   return false;
 }
 
-void MainWindowImpl::apply_visibility(Control c) {
+void WinMainWindow::apply_visibility(Control c) {
   const bool shown = visible_[static_cast<int>(c)] && (row_of(c).band == Band::Upper || expanded_);
   ShowWindow(h(c), shown ? SW_SHOWNA : SW_HIDE);
 }
 
-void MainWindowImpl::apply_band() {
+void WinMainWindow::apply_band() {
   expanded_ = height_twips_ > kCollapsedAtMost;
   if (!built_) return;  // the building applies it
   for (const Row& r : kLayout) apply_visibility(r.control);
@@ -187,7 +187,7 @@ void MainWindowImpl::apply_band() {
 
 // ---- MainWindow ----
 
-double MainWindowImpl::width() const {
+double WinMainWindow::width() const {
   RECT r;
   GetWindowRect(hwnd_.get(), &r);
   const int w = r.right - r.left;
@@ -196,20 +196,20 @@ double MainWindowImpl::width() const {
   return w == px_x(width_twips_) ? width_twips_ : pixels_to_twips(w, dpi_x_);
 }
 
-double MainWindowImpl::height() const {
+double WinMainWindow::height() const {
   RECT r;
   GetWindowRect(hwnd_.get(), &r);
   const int ht = r.bottom - r.top;
   return ht == px_y(height_twips_) ? height_twips_ : pixels_to_twips(ht, dpi_y_);
 }
 
-void MainWindowImpl::set_width(double twips) {
+void WinMainWindow::set_width(double twips) {
   width_twips_ = twips;
   SetWindowPos(hwnd_.get(), nullptr, 0, 0, px_x(twips), px_y(height()),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindowImpl::set_height(double twips) {
+void WinMainWindow::set_height(double twips) {
   const double old_width = width();
   const bool was_expanded = expanded_;
   HWND focus = current_focus();
@@ -229,12 +229,12 @@ void MainWindowImpl::set_height(double twips) {
   if (!was_expanded) apply_band();
 }
 
-void MainWindowImpl::move(double left, double top) {
+void WinMainWindow::move(double left, double top) {
   SetWindowPos(hwnd_.get(), nullptr, px_x(left), px_y(top), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Rect MainWindowImpl::title_bar() const {
+Rect WinMainWindow::title_bar() const {
   RECT outer;
   GetWindowRect(hwnd_.get(), &outer);
   POINT client{0, 0};
@@ -243,7 +243,7 @@ Rect MainWindowImpl::title_bar() const {
           pixels_to_twips(outer.right, dpi_x_), pixels_to_twips(client.y, dpi_y_)};
 }
 
-Rect MainWindowImpl::work_area() const {
+Rect WinMainWindow::work_area() const {
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -253,7 +253,7 @@ Rect MainWindowImpl::work_area() const {
           pixels_to_twips(work.right, dpi_x_), pixels_to_twips(work.bottom, dpi_y_)};
 }
 
-void MainWindowImpl::show() {
+void WinMainWindow::show() {
   ensure_built();
   // In front of every window of the program: the lock screen is topmost
   // while locked, so then this window is too (set_always_on_top).
@@ -266,13 +266,13 @@ void MainWindowImpl::show() {
   SetActiveWindow(active);
 }
 
-bool MainWindowImpl::waiting_on_box() const { return !IsWindowEnabled(hwnd_.get()); }
+bool WinMainWindow::waiting_on_box() const { return !IsWindowEnabled(hwnd_.get()); }
 
-void MainWindowImpl::hide() { ShowWindow(hwnd_.get(), SW_HIDE); }
+void WinMainWindow::hide() { ShowWindow(hwnd_.get(), SW_HIDE); }
 
-bool MainWindowImpl::visible() const { return IsWindowVisible(hwnd_.get()) != FALSE; }
+bool WinMainWindow::visible() const { return IsWindowVisible(hwnd_.get()) != FALSE; }
 
-void MainWindowImpl::set_always_on_top(bool on) {
+void WinMainWindow::set_always_on_top(bool on) {
   on_top_ = on;
   constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
   SetWindowPos(hwnd_.get(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
@@ -286,15 +286,15 @@ void MainWindowImpl::set_always_on_top(bool on) {
   SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_.get()));
 }
 
-void MainWindowImpl::focus(Control c) { set_focus_to(h(c)); }
+void WinMainWindow::focus(Control c) { set_focus_to(h(c)); }
 
-void MainWindowImpl::select_all(Control c) {
+void WinMainWindow::select_all(Control c) {
   if (row_of(c).kind == Kind::TextBox) SendMessageW(h(c), EM_SETSEL, 0, -1);
 }
 
 // Each UTF-16 unit as the keyboard's WM_CHAR: the box puts it at its caret,
 // over the selection, and keeps to its limit.
-void MainWindowImpl::type_into(Control c, std::string_view text) {
+void WinMainWindow::type_into(Control c, std::string_view text) {
   if (row_of(c).kind != Kind::TextBox) return;
   HWND box = h(c);
   std::u16string units = utf16_from_utf8(text);
@@ -302,43 +302,43 @@ void MainWindowImpl::type_into(Control c, std::string_view text) {
   secure_zero(units.data(), units.size() * sizeof(char16_t));  // a character of the password
 }
 
-std::string MainWindowImpl::text(Control c) const { return narrow(window_text(h(c))); }
+std::string WinMainWindow::text(Control c) const { return narrow(window_text(h(c))); }
 
-SecretText MainWindowImpl::secret_text(Control c) const { return window_secret_text(h(c)); }
+SecretText WinMainWindow::secret_text(Control c) const { return window_secret_text(h(c)); }
 
-void MainWindowImpl::wipe_text(Control c) { wipe_window_text(h(c)); }
+void WinMainWindow::wipe_text(Control c) { wipe_window_text(h(c)); }
 
-void MainWindowImpl::set_text(Control c, std::string_view text) {
+void WinMainWindow::set_text(Control c, std::string_view text) {
   SetWindowTextW(h(c), widen(text).c_str());
   if (has(row_of(c), kAutoSize)) size_to_text(c);
 }
 
-void MainWindowImpl::set_visible(Control c, bool visible) {
+void WinMainWindow::set_visible(Control c, bool visible) {
   const bool had_focus = current_focus() == h(c);
   visible_[static_cast<int>(c)] = visible;
   apply_visibility(c);
   if (had_focus && !visible) move_focus_from(h(c));
 }
 
-void MainWindowImpl::set_enabled(Control c, bool enabled) {
+void WinMainWindow::set_enabled(Control c, bool enabled) {
   const bool had_focus = current_focus() == h(c);
   EnableWindow(h(c), enabled ? TRUE : FALSE);
   if (had_focus && !enabled) move_focus_from(h(c));
 }
 
-bool MainWindowImpl::enabled(Control c) const { return IsWindowEnabled(h(c)) != FALSE; }
+bool WinMainWindow::enabled(Control c) const { return IsWindowEnabled(h(c)) != FALSE; }
 
-bool MainWindowImpl::checked(Control c) const {
+bool WinMainWindow::checked(Control c) const {
   const Kind k = row_of(c).kind;
   if (k != Kind::CheckBox && k != Kind::Option) return false;
   return SendMessageW(h(c), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-int MainWindowImpl::slider_value() const {
+int WinMainWindow::slider_value() const {
   return static_cast<int>(SendMessageW(h(Control::Slider1), TBM_GETPOS, 0, 0));
 }
 
-void MainWindowImpl::set_swatch_color(Color color) {
+void WinMainWindow::set_swatch_color(Color color) {
   holdrim::win::set_swatch_color(h(Control::PICcolor), to_colorref(color));
 }
 

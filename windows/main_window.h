@@ -20,15 +20,15 @@
 
 namespace holdrim::win {
 
-class MainWindowImpl final : public MainWindow {
+class WinMainWindow final : public MainWindow {
  public:
   // Creates the owner and FRMmain, hidden, at the collapsed size; its
   // controls come when first needed (ensure_built).
-  explicit MainWindowImpl(HINSTANCE instance);
+  explicit WinMainWindow(HINSTANCE instance);
   // Out of line, in one place: the windows go as the members say.
-  ~MainWindowImpl() override;
-  MainWindowImpl(const MainWindowImpl&) = delete;
-  MainWindowImpl& operator=(const MainWindowImpl&) = delete;
+  ~WinMainWindow() override;
+  WinMainWindow(const WinMainWindow&) = delete;
+  WinMainWindow& operator=(const WinMainWindow&) = delete;
 
   HWND hwnd() const { return hwnd_.get(); }
   // The hidden owner of the program's windows.

@@ -120,7 +120,7 @@ Icon load_icon(HINSTANCE instance, int id, int width, int height) {
 
 }  // namespace
 
-MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
+WinMainWindow::WinMainWindow(HINSTANCE instance) : instance_(instance) {
   measure_dpi();
   register_classes();
 
@@ -137,7 +137,7 @@ MainWindowImpl::MainWindowImpl(HINSTANCE instance) : instance_(instance) {
 // logic's first word with a control. The start-up notice, which the logic
 // shows before either, then comes up without waiting for a window that a No
 // never shows. The hidden window looks the same to the user either way.
-void MainWindowImpl::ensure_built() {
+void WinMainWindow::ensure_built() {
   if (built_ || !hwnd_) return;
   built_ = true;
   // What the building does is no event of the user's: the logic hears none.
@@ -153,34 +153,34 @@ void MainWindowImpl::ensure_built() {
   events_ = events;
 }
 
-HWND MainWindowImpl::h(Control c) const {
+HWND WinMainWindow::h(Control c) const {
   // Building on first need changes nothing the logic could tell: a control
   // reads and behaves the same whenever it was made.
-  const_cast<MainWindowImpl*>(this)->ensure_built();
+  const_cast<WinMainWindow*>(this)->ensure_built();
   return controls_[static_cast<int>(c)];
 }
 
-MainWindowImpl::~MainWindowImpl() = default;
+WinMainWindow::~WinMainWindow() = default;
 
-void MainWindowImpl::register_classes() {
+void WinMainWindow::register_classes() {
   register_control_classes(instance_);
   register_window_class(instance_, {.name = kOwnerClass, .proc = owner_proc});
   register_window_class(instance_, {.name = kMainClass,
-                                    .proc = window_proc<&MainWindowImpl::handle_message>,
+                                    .proc = window_proc<&WinMainWindow::handle_message>,
                                     .style = CS_NOCLOSE,  // Alt+F4 posts no close request
                                     .cursor = arrow_cursor(),
                                     .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)});
 }
 
-void MainWindowImpl::measure_dpi() {
+void WinMainWindow::measure_dpi() {
   dpi_x_ = screen_dpi(LOGPIXELSX);
   dpi_y_ = screen_dpi(LOGPIXELSY);
 }
 
-int MainWindowImpl::px_x(double twips) const { return twips_to_pixels(twips, dpi_x_); }
-int MainWindowImpl::px_y(double twips) const { return twips_to_pixels(twips, dpi_y_); }
+int WinMainWindow::px_x(double twips) const { return twips_to_pixels(twips, dpi_x_); }
+int WinMainWindow::px_y(double twips) const { return twips_to_pixels(twips, dpi_y_); }
 
-RECT MainWindowImpl::rect_of(std::optional<Control> frame, int left, int top, int right,
+RECT WinMainWindow::rect_of(std::optional<Control> frame, int left, int top, int right,
                              int bottom) const {
   if (frame) {
     const Row& f = row_of(*frame);
@@ -193,7 +193,7 @@ RECT MainWindowImpl::rect_of(std::optional<Control> frame, int left, int top, in
   return {px_x(left), px_y(top), px_x(right), px_y(bottom)};
 }
 
-void MainWindowImpl::create_fonts() {
+void WinMainWindow::create_fonts() {
   // MS Sans Serif at 8 point: the font the layout's boxes were made for (the
   // system maps the name to its nearest face where the bitmap font is gone).
   // The stock object is sized for 96 DPI only, so the size is made here for
@@ -220,7 +220,7 @@ void MainWindowImpl::create_fonts() {
   }
 }
 
-void MainWindowImpl::load_icons() {
+void WinMainWindow::load_icons() {
   icon_big_ =
       load_icon(instance_, IDI_HOLDRIM2, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
   icon_small_ = load_icon(instance_, IDI_HOLDRIM2, GetSystemMetrics(SM_CXSMICON),
@@ -231,7 +231,7 @@ void MainWindowImpl::load_icons() {
     SendMessageW(hwnd_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_small_.get()));
 }
 
-void MainWindowImpl::create_controls() {
+void WinMainWindow::create_controls() {
   for (const Row* r : tab_stops_in_order()) {
     if (r->frame && !controls_[static_cast<int>(*r->frame)])
       controls_[static_cast<int>(*r->frame)] = create_control(row_of(*r->frame));
@@ -262,7 +262,7 @@ void MainWindowImpl::create_controls() {
   SetWindowTextW(h(Control::TXTmessage), widen(text::kInitialWrongPasswordMessage).c_str());
 }
 
-HWND MainWindowImpl::create_control(const Row& row) {
+HWND WinMainWindow::create_control(const Row& row) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
   DWORD ex_style = 0;
   if (row.tab >= 0) style |= WS_TABSTOP;
@@ -347,7 +347,7 @@ HWND MainWindowImpl::create_control(const Row& row) {
   return hwnd;
 }
 
-HWND MainWindowImpl::create_line(const LineRow& line) {
+HWND WinMainWindow::create_line(const LineRow& line) {
   RECT r = rect_of(line.frame, line.x1, line.y1, line.x2, line.y2);
   r.bottom = r.top + 1;  // one pixel thick at every DPI
   if (r.right <= r.left) r.right = r.left + 1;
@@ -358,7 +358,7 @@ HWND MainWindowImpl::create_line(const LineRow& line) {
 }
 
 // LBLtitle and LBLme: exactly as large as their one line of text.
-void MainWindowImpl::size_to_text(Control c) {
+void WinMainWindow::size_to_text(Control c) {
   HWND label = h(c);
   const std::wstring text = window_text(label);
   SIZE size{};
@@ -373,7 +373,7 @@ void MainWindowImpl::size_to_text(Control c) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindowImpl::name_for_screen_readers() {
+void WinMainWindow::name_for_screen_readers() {
   const std::wstring message = widen(text::kMessageBoxName);
   const std::wstring slider = widen(text::kSliderName);
   const std::wstring swatch = widen(text::kSwatchName);
@@ -386,7 +386,7 @@ void MainWindowImpl::name_for_screen_readers() {
 }
 
 // A missing picture resource leaves its box blank.
-void MainWindowImpl::load_pictures() {
+void WinMainWindow::load_pictures() {
   HWND spider = h(Control::IMGspider);
   RECT box;
   GetClientRect(spider, &box);

@@ -22,7 +22,7 @@
 
 namespace holdrim::win {
 
-bool MainWindowImpl::pre_translate(MSG& msg) {
+bool WinMainWindow::pre_translate(MSG& msg) {
   // Only the main window's own keys: the lock screen, message boxes and the
   // choosers see theirs untouched, also while this window is hidden.
   if (!hwnd_ || (msg.hwnd != hwnd_.get() && !IsChild(hwnd_.get(), msg.hwnd))) return false;
@@ -40,7 +40,7 @@ bool MainWindowImpl::pre_translate(MSG& msg) {
 
 // The logic sends a prompt left alone back beneath the cover: keys and mouse
 // moves over the window tell it someone is there.
-void MainWindowImpl::report_user_input(const MSG& msg) {
+void WinMainWindow::report_user_input(const MSG& msg) {
   if (!events_) return;
   switch (msg.message) {
     case WM_KEYDOWN:
@@ -63,7 +63,7 @@ void MainWindowImpl::report_user_input(const MSG& msg) {
 // into this one: the key that called the prompt on the lock screen would
 // otherwise type itself into the box, and Enter held on a message box's OK
 // would press Unlock again and again. The dialog manager has no such notion.
-bool MainWindowImpl::repeats_a_key_pressed_elsewhere(const MSG& msg) {
+bool WinMainWindow::repeats_a_key_pressed_elsewhere(const MSG& msg) {
   const auto key = static_cast<std::size_t>(msg.wParam & 0xFF);
   switch (msg.message) {
     case WM_KEYDOWN:
@@ -83,7 +83,7 @@ bool MainWindowImpl::repeats_a_key_pressed_elsewhere(const MSG& msg) {
 // Enter presses only a push button that has the focus, and in a text box goes
 // to the logic (in the prompt's box it presses Unlock); Escape does nothing.
 // CHKmessage gets both as the key-down they are, which its handler hears.
-void MainWindowImpl::on_enter_or_escape(MSG& msg) {
+void WinMainWindow::on_enter_or_escape(MSG& msg) {
   HWND focus = GetFocus();
   const std::optional<Control> c = control_from_id(focus ? GetDlgCtrlID(focus) : 0);
   if (!c || GetParent(focus) != hwnd_.get()) return;
@@ -105,7 +105,7 @@ void MainWindowImpl::on_enter_or_escape(MSG& msg) {
 // The dialog manager asks for the next control through WM_NEXTDLGCTL, which
 // only a dialog procedure answers; this window answers it itself, without
 // making a default button of the control it focuses.
-void MainWindowImpl::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
+void WinMainWindow::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
   HWND target = lp ? reinterpret_cast<HWND>(wp)
                    : GetNextDlgTabItem(hwnd_.get(), current_focus(), wp != 0 ? TRUE : FALSE);
   // The arrow keys step through the group in window order, statics included
@@ -130,7 +130,7 @@ void MainWindowImpl::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
 // Checking an option button takes WS_TABSTOP off the others of its group, so
 // that Tab would reach only the selected one. Every option button stays a tab
 // stop of its own here, in its place in the tab order.
-void MainWindowImpl::keep_options_tab_stops() {
+void WinMainWindow::keep_options_tab_stops() {
   for (const Row& r : kLayout) {
     if (r.kind != Kind::Option) continue;
     HWND option = h(r.control);
@@ -146,13 +146,13 @@ void MainWindowImpl::keep_options_tab_stops() {
 // logic focuses while the window is hidden or inactive for when it is next
 // activated.
 
-HWND MainWindowImpl::current_focus() const {
+HWND WinMainWindow::current_focus() const {
   HWND f = GetFocus();
   if (f && (f == hwnd_.get() || IsChild(hwnd_.get(), f))) return f;
   return saved_focus_;
 }
 
-void MainWindowImpl::set_focus_to(HWND target) {
+void WinMainWindow::set_focus_to(HWND target) {
   if (GetActiveWindow() == hwnd_.get() && IsWindowVisible(hwnd_.get())) {
     SetFocus(target);
   } else if (target != hwnd_.get()) {
@@ -160,12 +160,12 @@ void MainWindowImpl::set_focus_to(HWND target) {
   }
 }
 
-void MainWindowImpl::move_focus_from(HWND leaving) {
+void WinMainWindow::move_focus_from(HWND leaving) {
   HWND next = GetNextDlgTabItem(hwnd_.get(), leaving, FALSE);
   set_focus_to(next && next != leaving ? next : hwnd_.get());
 }
 
-void MainWindowImpl::on_activate(WPARAM wp) {
+void WinMainWindow::on_activate(WPARAM wp) {
   if (LOWORD(wp) == WA_INACTIVE) {
     HWND f = GetFocus();
     if (f && IsChild(hwnd_.get(), f)) saved_focus_ = f;
@@ -178,7 +178,7 @@ void MainWindowImpl::on_activate(WPARAM wp) {
   }
 }
 
-void MainWindowImpl::restore_focus() {
+void WinMainWindow::restore_focus() {
   HWND target = saved_focus_;
   if (!target || !IsWindowVisible(target) || !IsWindowEnabled(target))
     target = GetNextDlgTabItem(hwnd_.get(), target, FALSE);
