@@ -92,7 +92,7 @@ int run(HINSTANCE instance) {
   holdrim::win::WinTimer timer(window.hwnd());
   holdrim::win::CommonDialogChooser chooser;
   chooser.set_owner(window.hwnd());
-  holdrim::win::LockWindowFactory lock_factory(instance, window.owner());
+  holdrim::win::WinLockScreenFactory lock_factory(instance, window.owner());
   holdrim::win::WinCryptography crypto;
   holdrim::MainForm form(window, timer, chooser, system, lock_factory, crypto);
 

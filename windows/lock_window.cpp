@@ -51,9 +51,9 @@ bool foreign_window_above(HWND hwnd) {
   return false;
 }
 
-class LockWindow final : public LockScreen {
+class WinLockScreen final : public LockScreen {
  public:
-  LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events);
+  WinLockScreen(HINSTANCE instance, HWND owner, LockScreenEvents& events);
 
   bool show() override;
   void set_background(Color color) override;
@@ -107,25 +107,25 @@ class LockWindow final : public LockScreen {
   ForegroundHook foreground_hook_;
 };
 
-void LockWindow::register_classes(HINSTANCE instance) {
+void WinLockScreen::register_classes(HINSTANCE instance) {
   // No class brush: each window paints its own colour, which can change.
   const WindowClass classes[] = {
       {.name = kLockClass,
-       .proc = window_proc<&LockWindow::on_lock_message, on_unattached_message>,
+       .proc = window_proc<&WinLockScreen::on_lock_message, on_unattached_message>,
        .cursor = arrow_cursor()},
       {.name = kCoverClass,
-       .proc = window_proc<&LockWindow::on_cover_message, on_unattached_message>,
+       .proc = window_proc<&WinLockScreen::on_cover_message, on_unattached_message>,
        .cursor = arrow_cursor()},
   };
   for (const WindowClass& c : classes) register_window_class(instance, c);
 }
 
-LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
+WinLockScreen::WinLockScreen(HINSTANCE instance, HWND owner, LockScreenEvents& events)
     : instance_(instance),
       owner_(owner),
       events_(events),
       covers_(instance, owner, this),
-      foreground_hook_([](void* self) { static_cast<LockWindow*>(self)->check_front_soon(); },
+      foreground_hook_([](void* self) { static_cast<WinLockScreen*>(self)->check_front_soon(); },
                        this) {
   register_classes(instance_);
   const PixelRect r = primary_monitor();
@@ -140,7 +140,7 @@ LockWindow::LockWindow(HINSTANCE instance, HWND owner, LockScreenEvents& events)
   covers_.plan(shown_);
 }
 
-bool LockWindow::show() {
+bool WinLockScreen::show() {
   if (!lock_) return false;
   shown_ = true;
   // Whatever was done to it while it waited hidden after Ok or Apply.
@@ -156,7 +156,7 @@ bool LockWindow::show() {
   return kept && IsWindowVisible(lock_.get()) && covers_.all_shown();
 }
 
-bool LockWindow::keep_shape() {
+bool WinLockScreen::keep_shape() {
   if (!lock_ || !shown_) return true;
   bool kept = shape_.restore(lock_.get());
   for (HWND cover : covers_.windows()) kept = covers_.shape().restore(cover) && kept;
@@ -165,7 +165,7 @@ bool LockWindow::keep_shape() {
 
 // A window that waits to be painted at two calls a tick apart is one that
 // nothing paints: the system paints before it ticks.
-bool LockWindow::painted() {
+bool WinLockScreen::painted() {
   if (!lock_ || !shown_) return true;
   std::vector<HWND> windows = covers_.windows();
   windows.push_back(lock_.get());
@@ -178,11 +178,11 @@ bool LockWindow::painted() {
   return !paint_failed_ && !picture_.paint_failed() && !unpainted;
 }
 
-const LockShape& LockWindow::shape_of(HWND hwnd) const {
+const LockShape& WinLockScreen::shape_of(HWND hwnd) const {
   return hwnd == lock_.get() ? shape_ : covers_.shape();
 }
 
-bool LockWindow::in_front() const {
+bool WinLockScreen::in_front() const {
   if (!lock_ || !shown_) return true;
   std::vector<HWND> windows = covers_.windows();
   windows.push_back(lock_.get());
@@ -198,7 +198,7 @@ bool LockWindow::in_front() const {
   return keyboard && ours(keyboard);
 }
 
-void LockWindow::raise() {
+void WinLockScreen::raise() {
   if (!lock_ || !shown_) return;
   // The covers first, FRMlock last: it ends on top and takes the keyboard.
   std::vector<HWND> windows = covers_.windows();
@@ -212,12 +212,12 @@ void LockWindow::raise() {
   SetForegroundWindow(lock_.get());
 }
 
-std::optional<PixelRect> LockWindow::place_of(HWND hwnd) const {
+std::optional<PixelRect> WinLockScreen::place_of(HWND hwnd) const {
   if (hwnd == lock_.get()) return primary_monitor();
   return covers_.place_of(hwnd);
 }
 
-void LockWindow::check_front_soon() {
+void WinLockScreen::check_front_soon() {
   if (check_posted_ || !lock_) return;
   check_posted_ = PostMessageW(lock_.get(), kCheckFront, 0, 0) != FALSE;
 }
@@ -225,7 +225,7 @@ void LockWindow::check_front_soon() {
 // While shown, FRMlock and the covers stay where they are, as they are:
 // another program's move, resize, hide or lowering is taken out of the
 // request. The program itself moves them only to where they belong.
-void LockWindow::keep_place(HWND hwnd, WINDOWPOS& pos) const {
+void WinLockScreen::keep_place(HWND hwnd, WINDOWPOS& pos) const {
   const std::optional<PixelRect> place = place_of(hwnd);
   if (!shown_ || !place) return;
   pos.x = place->left;
@@ -238,17 +238,17 @@ void LockWindow::keep_place(HWND hwnd, WINDOWPOS& pos) const {
     pos.flags |= SWP_NOZORDER;
 }
 
-void LockWindow::set_background(Color color) {
+void WinLockScreen::set_background(Color color) {
   background_ = color;
   if (lock_) InvalidateRect(lock_.get(), nullptr, TRUE);
   covers_.repaint();
 }
 
-void LockWindow::set_picture_background(Color color) { picture_.set_background(color); }
+void WinLockScreen::set_picture_background(Color color) { picture_.set_background(color); }
 
-bool LockWindow::load_picture(const std::string& path) { return picture_.load(path); }
+bool WinLockScreen::load_picture(const std::string& path) { return picture_.load(path); }
 
-void LockWindow::fit_to_primary() {
+void WinLockScreen::fit_to_primary() {
   const PixelRect r = primary_monitor();
   SetWindowPos(lock_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -256,7 +256,7 @@ void LockWindow::fit_to_primary() {
 
 // A character beyond the Basic Multilingual Plane comes as two WM_CHARs,
 // its surrogates; the logic hears it whole.
-void LockWindow::on_char(wchar_t unit, bool repeated) {
+void WinLockScreen::on_char(wchar_t unit, bool repeated) {
   if (IS_HIGH_SURROGATE(unit)) {
     high_surrogate_ = unit;
     return;
@@ -272,10 +272,10 @@ void LockWindow::on_char(wchar_t unit, bool repeated) {
   events_.on_typed(text.view(), repeated);
 }
 
-void LockWindow::on_size() { picture_.centre(); }
+void WinLockScreen::on_size() { picture_.centre(); }
 
 // A monitor came or went, or a resolution changed.
-void LockWindow::on_display_change() {
+void WinLockScreen::on_display_change() {
   fit_to_primary();
   covers_.plan(shown_);
   if (!picture_.empty()) return;
@@ -285,7 +285,7 @@ void LockWindow::on_display_change() {
 // What FRMlock and the covers have in common: their colour, the mouse,
 // refusing to be closed, minimised, maximised, sized or moved, and keeping
 // their place.
-bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+bool WinLockScreen::on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                        LRESULT& result) {
   result = 0;
   switch (message) {
@@ -369,13 +369,13 @@ bool LockWindow::on_background_message(HWND hwnd, UINT message, WPARAM wparam, L
   }
 }
 
-void LockWindow::on_erase(HWND hwnd, HDC dc) {
+void WinLockScreen::on_erase(HWND hwnd, HDC dc) {
   RECT client{};
   GetClientRect(hwnd, &client);
   if (!fill_or_black(dc, client, to_colorref(background_))) paint_failed_ = true;
 }
 
-LRESULT LockWindow::on_lock_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT WinLockScreen::on_lock_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_SIZE) {
     on_size();
     return 0;
@@ -389,7 +389,7 @@ LRESULT LockWindow::on_lock_message(HWND hwnd, UINT message, WPARAM wparam, LPAR
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-LRESULT LockWindow::on_cover_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT WinLockScreen::on_cover_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
   if (on_background_message(hwnd, message, wparam, lparam, result)) return result;
   return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -397,7 +397,7 @@ LRESULT LockWindow::on_cover_message(HWND hwnd, UINT message, WPARAM wparam, LPA
 
 // FRMlock or a cover whose object has let go of it while it goes: it still
 // refuses to be closed, and lets a log-off go ahead.
-LRESULT CALLBACK LockWindow::on_unattached_message(HWND hwnd, UINT message, WPARAM wparam,
+LRESULT CALLBACK WinLockScreen::on_unattached_message(HWND hwnd, UINT message, WPARAM wparam,
                                                    LPARAM lparam) {
   if (message == WM_CLOSE) return 0;
   if (message == WM_QUERYENDSESSION) return TRUE;
@@ -406,11 +406,11 @@ LRESULT CALLBACK LockWindow::on_unattached_message(HWND hwnd, UINT message, WPAR
 
 }  // namespace
 
-LockWindowFactory::LockWindowFactory(HINSTANCE instance, HWND owner)
+WinLockScreenFactory::WinLockScreenFactory(HINSTANCE instance, HWND owner)
     : instance_(instance), owner_(owner) {}
 
-std::unique_ptr<LockScreen> LockWindowFactory::create(LockScreenEvents& events) {
-  return std::make_unique<LockWindow>(instance_, owner_, events);
+std::unique_ptr<LockScreen> WinLockScreenFactory::create(LockScreenEvents& events) {
+  return std::make_unique<WinLockScreen>(instance_, owner_, events);
 }
 
 }  // namespace holdrim::win

@@ -10,11 +10,11 @@
 
 namespace holdrim::win {
 
-class LockWindowFactory final : public LockScreenFactory {
+class WinLockScreenFactory final : public LockScreenFactory {
  public:
   // owner: the program's hidden owner window, which keeps the cover off the
   // task bar.
-  LockWindowFactory(HINSTANCE instance, HWND owner);
+  WinLockScreenFactory(HINSTANCE instance, HWND owner);
   std::unique_ptr<LockScreen> create(LockScreenEvents& events) override;
 
  private:
