@@ -90,7 +90,7 @@ int run(HINSTANCE instance) {
     return 1;
   }
   holdrim::win::WinTimer timer(window.hwnd());
-  holdrim::win::CommonDialogChooser chooser;
+  holdrim::win::WinChooser chooser;
   chooser.set_owner(window.hwnd());
   holdrim::win::WinLockScreenFactory lock_factory(instance, window.owner());
   holdrim::win::WinCryptography crypto;

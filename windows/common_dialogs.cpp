@@ -30,7 +30,7 @@ constexpr wchar_t kCommonDialogs[] = L"comdlg32.dll";
 
 }  // namespace
 
-void CommonDialogChooser::show_color() {
+void WinChooser::show_color() {
   CHOOSECOLORW cc{};
   cc.lStructSize = sizeof cc;
   cc.hwndOwner = owner_;
@@ -43,7 +43,7 @@ void CommonDialogChooser::show_color() {
   if (choose_color(&cc)) color_ = from_colorref(cc.rgbResult);
 }
 
-void CommonDialogChooser::show_open() {
+void WinChooser::show_open() {
   std::vector<wchar_t> file(kFileBufferLength, L'\0');  // no initial name
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;

@@ -10,9 +10,9 @@
 
 namespace holdrim::win {
 
-class CommonDialogChooser final : public Chooser {
+class WinChooser final : public Chooser {
  public:
-  CommonDialogChooser() = default;
+  WinChooser() = default;
   void set_owner(HWND owner) { owner_ = owner; }
 
   void show_color() override;
