@@ -99,7 +99,7 @@ void run_if_watchdog() {
 void Watchdog::start() {
   if (running()) return;
   if (!timer_window_ &&
-      register_window_class(GetModuleHandleW(nullptr), {.name = kTimerClass, .proc = on_message})) {
+      register_window_class(GetModuleHandleW(nullptr), {.name = kTimerClass, .proc = timer_proc})) {
     timer_window_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                         GetModuleHandleW(nullptr), nullptr));
     if (timer_window_)
@@ -112,7 +112,7 @@ void Watchdog::start() {
   if (!pending_ && leaving_gone()) launch();  // no timer: at once
 }
 
-LRESULT CALLBACK Watchdog::on_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Watchdog::timer_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<Watchdog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (message != WM_TIMER || wparam != kStartTimer || !self)
     return DefWindowProcW(hwnd, message, wparam, lparam);

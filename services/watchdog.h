@@ -46,7 +46,7 @@ class Watchdog {
   void forget_ended();
 
  private:
-  static LRESULT CALLBACK on_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK timer_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   bool leaving_gone();
   void launch();
 

@@ -10,6 +10,11 @@
 //
 // Messages with no object attached (WM_GETMINMAXINFO before WM_NCCREATE, or
 // after the owner has detached itself with detach_window) go to `Unattached`.
+//
+// The names, everywhere in the program: the member function is
+// handle_message (handle_cover_message and the like where one object serves
+// windows of several classes); a procedure of no object, a plain WNDPROC or a
+// subclass procedure, is named for its window: owner_proc, image_proc.
 #pragma once
 
 #include <windows.h>

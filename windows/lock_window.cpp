@@ -67,14 +67,13 @@ class WinLockScreen final : public LockScreen {
  private:
   static void register_classes(HINSTANCE instance);
   // FRMlock and the covers; the object is attached to both.
-  LRESULT on_lock_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT on_cover_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK on_unattached_message(HWND hwnd, UINT message, WPARAM wparam,
-                                                LPARAM lparam);
+  LRESULT handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle_cover_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK unattached_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
   // Shared by FRMlock and the covers.
-  bool on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                             LRESULT& result);
+  bool handle_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                 LRESULT& result);
   void on_char(wchar_t unit, bool repeated);
   void on_size();
   void on_display_change();
@@ -111,10 +110,10 @@ void WinLockScreen::register_classes(HINSTANCE instance) {
   // No class brush: each window paints its own colour, which can change.
   const WindowClass classes[] = {
       {.name = kLockClass,
-       .proc = window_proc<&WinLockScreen::on_lock_message, on_unattached_message>,
+       .proc = window_proc<&WinLockScreen::handle_message, unattached_proc>,
        .cursor = arrow_cursor()},
       {.name = kCoverClass,
-       .proc = window_proc<&WinLockScreen::on_cover_message, on_unattached_message>,
+       .proc = window_proc<&WinLockScreen::handle_cover_message, unattached_proc>,
        .cursor = arrow_cursor()},
   };
   for (const WindowClass& c : classes) register_window_class(instance, c);
@@ -285,8 +284,8 @@ void WinLockScreen::on_display_change() {
 // What FRMlock and the covers have in common: their colour, the mouse,
 // refusing to be closed, minimised, maximised, sized or moved, and keeping
 // their place.
-bool WinLockScreen::on_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                                       LRESULT& result) {
+bool WinLockScreen::handle_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                              LRESULT& result) {
   result = 0;
   switch (message) {
     case WM_ERASEBKGND:
@@ -375,7 +374,7 @@ void WinLockScreen::on_erase(HWND hwnd, HDC dc) {
   if (!fill_or_black(dc, client, to_colorref(background_))) paint_failed_ = true;
 }
 
-LRESULT WinLockScreen::on_lock_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT WinLockScreen::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_SIZE) {
     on_size();
     return 0;
@@ -385,20 +384,20 @@ LRESULT WinLockScreen::on_lock_message(HWND hwnd, UINT message, WPARAM wparam, L
     return 0;
   }
   LRESULT result = 0;
-  if (on_background_message(hwnd, message, wparam, lparam, result)) return result;
+  if (handle_background_message(hwnd, message, wparam, lparam, result)) return result;
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-LRESULT WinLockScreen::on_cover_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT WinLockScreen::handle_cover_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
-  if (on_background_message(hwnd, message, wparam, lparam, result)) return result;
+  if (handle_background_message(hwnd, message, wparam, lparam, result)) return result;
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 // FRMlock or a cover whose object has let go of it while it goes: it still
 // refuses to be closed, and lets a log-off go ahead.
-LRESULT CALLBACK WinLockScreen::on_unattached_message(HWND hwnd, UINT message, WPARAM wparam,
-                                                   LPARAM lparam) {
+LRESULT CALLBACK WinLockScreen::unattached_proc(HWND hwnd, UINT message, WPARAM wparam,
+                                                LPARAM lparam) {
   if (message == WM_CLOSE) return 0;
   if (message == WM_QUERYENDSESSION) return TRUE;
   return DefWindowProcW(hwnd, message, wparam, lparam);
