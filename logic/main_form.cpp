@@ -46,7 +46,7 @@ int MainForm::ask(std::string_view message, int style, std::string_view title) {
   return answer;
 }
 
-void MainForm::say(std::string_view message, int style) { ask(message, style); }
+void MainForm::show_message(std::string_view message, int style) { ask(message, style); }
 
 void MainForm::set_height(double twips) {
   height_ = twips;
@@ -120,7 +120,7 @@ void MainForm::on_load() {
   if (given.empty()) return;
   // A password no one could type would make a lock no one can open.
   if (const auto why = untypeable(given.view())) {
-    say(*why, style::kStop);
+    show_message(*why, style::kStop);
     return;
   }
   // The whole text, spaces and all. Should the system's cryptography fail,
@@ -240,15 +240,15 @@ bool MainForm::passwords_match() {
   const SecretText first = window_.secret_text(Control::TXTpwd1);
   const SecretText second = window_.secret_text(Control::TXTpwd2);
   if (first.empty()) {
-    say(text::kNewPasswordEmpty, style::kQuestion);
+    show_message(text::kNewPasswordEmpty, style::kQuestion);
     return false;
   }
   if (second.empty()) {
-    say(text::kConfirmPasswordEmpty, style::kQuestion);
+    show_message(text::kConfirmPasswordEmpty, style::kQuestion);
     return false;
   }
   if (second != first) {
-    say(text::kPasswordsDiffer, style::kInformation);
+    show_message(text::kPasswordsDiffer, style::kInformation);
     return false;
   }
   return true;
@@ -257,7 +257,7 @@ bool MainForm::passwords_match() {
 void MainForm::on_test_click() {
   if (!passwords_match()) return;
   set_enabled(Control::CMDset, true);
-  say(text::kPasswordConfirmed, style::kInformation);
+  show_message(text::kPasswordConfirmed, style::kInformation);
 }
 
 void MainForm::on_set_password_click() {
@@ -267,7 +267,7 @@ void MainForm::on_set_password_click() {
   window_.wipe_text(Control::TXTpwd2);
   set_enabled(Control::CMDset, false);
   window_.set_enabled(Control::CMDlock, true);
-  say(text::kPasswordSet, style::kInformation);
+  show_message(text::kPasswordSet, style::kInformation);
   // Lock is the next step; the focus would otherwise have moved on from the
   // disabled Set Password to Exit, and the next Enter would end the program.
   window_.focus(Control::CMDlock);
@@ -319,9 +319,10 @@ void MainForm::on_unlock_click() {
     if (state_.failedAttempts < std::numeric_limits<std::int16_t>::max()) ++state_.failedAttempts;
     throttle_.on_wrong(system_.milliseconds());
     show_wait();
-    say(window_.checked(Control::CHKmessage) ? std::string_view(state_.wrongPasswordMessage)
-                                             : text::kBuiltInWrongPasswordMessage,
-        style::kOk);
+    show_message(window_.checked(Control::CHKmessage)
+                     ? std::string_view(state_.wrongPasswordMessage)
+                     : text::kBuiltInWrongPasswordMessage,
+                 style::kOk);
     // Back in the box with the text kept and selected: typing replaces it.
     window_.focus(Control::TXTpwd1);
     window_.select_all(Control::TXTpwd1);
@@ -329,11 +330,11 @@ void MainForm::on_unlock_click() {
   }
 
   if (state_.failedAttempts >= 1) {
-    say(std::string(text::kAttemptsBefore) + std::to_string(state_.failedAttempts) +
-            std::string(text::kAttemptsAfter),
-        style::kInformation);
+    show_message(std::string(text::kAttemptsBefore) + std::to_string(state_.failedAttempts) +
+                     std::string(text::kAttemptsAfter),
+                 style::kInformation);
   } else {
-    say(text::kNoAttempts, style::kStop);
+    show_message(text::kNoAttempts, style::kStop);
   }
   throttle_.on_right();
   guard_.on_unlock();
@@ -374,7 +375,7 @@ void MainForm::check_holding() {
   holding_failed_ = true;
   // The system's lock first: the message waits for its OK.
   system_.lock_workstation();
-  say(failed, style::kStop);
+  show_message(failed, style::kStop);
 }
 
 void MainForm::show_wait() {
@@ -401,7 +402,7 @@ void MainForm::store_checked_message() {
   if (!window_.checked(Control::CHKmessage)) return;
   std::string message = window_.text(Control::TXTmessage);
   if (message.empty()) {
-    say(text::kMessageTextEmpty, style::kStop);
+    show_message(text::kMessageTextEmpty, style::kStop);
     return;
   }
   state_.wrongPasswordMessage = std::move(message);
@@ -412,7 +413,7 @@ void MainForm::apply_picture() {
   if (file.empty()) return;
   // A file that is no picture leaves PIClock as it was; the rest of Apply or
   // Ok still runs.
-  if (!lock_.get().load_picture(file)) say(text::kPictureLoadFailed, style::kStop);
+  if (!lock_.get().load_picture(file)) show_message(text::kPictureLoadFailed, style::kStop);
 }
 
 void MainForm::apply_color() {
@@ -549,6 +550,6 @@ void MainForm::on_enable_click() {
   guard_.on_enable();
 }
 void MainForm::on_exit_click() { end_program(); }
-void MainForm::on_about_click() { say(text::kAbout, style::kOk); }
+void MainForm::on_about_click() { show_message(text::kAbout, style::kOk); }
 
 }  // namespace holdrim

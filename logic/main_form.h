@@ -55,7 +55,8 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   // Every message box of the program: the lock screen hears that one is
   // open.
   int ask(std::string_view message, int style, std::string_view title = kAppTitle);
-  void say(std::string_view message, int style);
+  // A message box whose answer does not matter.
+  void show_message(std::string_view message, int style);
   // While a wrong guess's wait runs the prompt shows what is left of it and
   // Unlock is disabled; at its end both come back.
   void show_wait();

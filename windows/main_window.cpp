@@ -99,7 +99,7 @@ void WinMainWindow::on_command(int id, int code) {
   // Only what a person can reach counts. A BM_CLICK posted by another program
   // still clicks a disabled or hidden button (Wine's buttons obey it), and
   // Exit or Options pressed that way while locked would undo the lock.
-  HWND control = h(*c);
+  HWND control = window_of(*c);
   if (code == BN_CLICKED && (!IsWindowEnabled(control) || !IsWindowVisible(control))) return;
   const Row& row = row_of(*c);
   switch (row.kind) {
@@ -129,7 +129,7 @@ void WinMainWindow::on_command(int id, int code) {
 // Slider1 moved: the trackbar reports every step of a drag and every key, and
 // the logic hears of each change of value.
 void WinMainWindow::on_hscroll(HWND from) {
-  if (from != h(Control::Slider1) || waiting_on_box()) return;
+  if (from != window_of(Control::Slider1) || waiting_on_box()) return;
   const int value = slider_value();
   if (value == slider_seen_) return;
   slider_seen_ = value;
@@ -137,7 +137,7 @@ void WinMainWindow::on_hscroll(HWND from) {
 }
 
 LRESULT WinMainWindow::on_ctlcolor_static(HDC dc, HWND from) {
-  if (from == h(Control::LBLme) && under_lblme_) {
+  if (from == window_of(Control::LBLme) && under_lblme_) {
     SetBkMode(dc, TRANSPARENT);
     SetBrushOrgEx(dc, 0, 0, nullptr);
     // Written on the picture, not on the window: its colour is the one the
@@ -166,13 +166,13 @@ LRESULT WinMainWindow::on_ctlcolor_edit(HDC dc, HWND from) {
 
 bool WinMainWindow::in_lower_band(HWND child) const {
   for (const Row& r : kLayout)
-    if (h(r.control) == child) return r.band == Band::Lower;
+    if (window_of(r.control) == child) return r.band == Band::Lower;
   return false;
 }
 
 void WinMainWindow::apply_visibility(Control c) {
   const bool shown = visible_[static_cast<int>(c)] && (row_of(c).band == Band::Upper || expanded_);
-  ShowWindow(h(c), shown ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(window_of(c), shown ? SW_SHOWNA : SW_HIDE);
 }
 
 void WinMainWindow::apply_band() {
@@ -217,7 +217,7 @@ void WinMainWindow::set_height(double twips) {
   if (was_expanded && twips <= kCollapsedAtMost) {
     apply_band();
     if (focus && in_lower_band(focus)) {
-      HWND options = h(Control::CMDoptions);
+      HWND options = window_of(Control::CMDoptions);
       if (IsWindowEnabled(options) && (GetWindowLongPtrW(options, GWL_STYLE) & WS_VISIBLE))
         set_focus_to(options);
       else
@@ -286,60 +286,60 @@ void WinMainWindow::set_always_on_top(bool on) {
   SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_.get()));
 }
 
-void WinMainWindow::focus(Control c) { set_focus_to(h(c)); }
+void WinMainWindow::focus(Control c) { set_focus_to(window_of(c)); }
 
 void WinMainWindow::select_all(Control c) {
-  if (row_of(c).kind == Kind::TextBox) SendMessageW(h(c), EM_SETSEL, 0, -1);
+  if (row_of(c).kind == Kind::TextBox) SendMessageW(window_of(c), EM_SETSEL, 0, -1);
 }
 
 // Each UTF-16 unit as the keyboard's WM_CHAR: the box puts it at its caret,
 // over the selection, and keeps to its limit.
 void WinMainWindow::type_into(Control c, std::string_view text) {
   if (row_of(c).kind != Kind::TextBox) return;
-  HWND box = h(c);
+  HWND box = window_of(c);
   std::u16string units = utf16_from_utf8(text);
   for (char16_t unit : units) SendMessageW(box, WM_CHAR, unit, 1);
   secure_zero(units.data(), units.size() * sizeof(char16_t));  // a character of the password
 }
 
-std::string WinMainWindow::text(Control c) const { return narrow(window_text(h(c))); }
+std::string WinMainWindow::text(Control c) const { return narrow(window_text(window_of(c))); }
 
-SecretText WinMainWindow::secret_text(Control c) const { return window_secret_text(h(c)); }
+SecretText WinMainWindow::secret_text(Control c) const { return window_secret_text(window_of(c)); }
 
-void WinMainWindow::wipe_text(Control c) { wipe_window_text(h(c)); }
+void WinMainWindow::wipe_text(Control c) { wipe_window_text(window_of(c)); }
 
 void WinMainWindow::set_text(Control c, std::string_view text) {
-  SetWindowTextW(h(c), widen(text).c_str());
+  SetWindowTextW(window_of(c), widen(text).c_str());
   if (has(row_of(c), kAutoSize)) size_to_text(c);
 }
 
 void WinMainWindow::set_visible(Control c, bool visible) {
-  const bool had_focus = current_focus() == h(c);
+  const bool had_focus = current_focus() == window_of(c);
   visible_[static_cast<int>(c)] = visible;
   apply_visibility(c);
-  if (had_focus && !visible) move_focus_from(h(c));
+  if (had_focus && !visible) move_focus_from(window_of(c));
 }
 
 void WinMainWindow::set_enabled(Control c, bool enabled) {
-  const bool had_focus = current_focus() == h(c);
-  EnableWindow(h(c), enabled ? TRUE : FALSE);
-  if (had_focus && !enabled) move_focus_from(h(c));
+  const bool had_focus = current_focus() == window_of(c);
+  EnableWindow(window_of(c), enabled ? TRUE : FALSE);
+  if (had_focus && !enabled) move_focus_from(window_of(c));
 }
 
-bool WinMainWindow::enabled(Control c) const { return IsWindowEnabled(h(c)) != FALSE; }
+bool WinMainWindow::enabled(Control c) const { return IsWindowEnabled(window_of(c)) != FALSE; }
 
 bool WinMainWindow::checked(Control c) const {
   const Kind k = row_of(c).kind;
   if (k != Kind::CheckBox && k != Kind::Option) return false;
-  return SendMessageW(h(c), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return SendMessageW(window_of(c), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 int WinMainWindow::slider_value() const {
-  return static_cast<int>(SendMessageW(h(Control::Slider1), TBM_GETPOS, 0, 0));
+  return static_cast<int>(SendMessageW(window_of(Control::Slider1), TBM_GETPOS, 0, 0));
 }
 
 void WinMainWindow::set_swatch_color(Color color) {
-  holdrim::win::set_swatch_color(h(Control::PICcolor), to_colorref(color));
+  holdrim::win::set_swatch_color(window_of(Control::PICcolor), to_colorref(color));
 }
 
 }  // namespace holdrim::win

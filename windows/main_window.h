@@ -103,7 +103,7 @@ class WinMainWindow final : public MainWindow {
   LRESULT on_ctlcolor_edit(HDC dc, HWND from);
 
   // The control, the window's contents built first if need be.
-  HWND h(Control c) const;
+  HWND window_of(Control c) const;
   // The lower band takes no input while collapsed: hidden, so that neither
   // the mouse, nor Tab, nor an access key reaches it.
   void apply_band();

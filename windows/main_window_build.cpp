@@ -149,11 +149,11 @@ void WinMainWindow::ensure_built() {
   load_pictures();
   name_for_screen_readers();
   apply_band();
-  saved_focus_ = h(Control::CMDexit);  // the first tab stop has the focus at first showing
+  saved_focus_ = window_of(Control::CMDexit);  // the first tab stop has the focus at first showing
   events_ = events;
 }
 
-HWND WinMainWindow::h(Control c) const {
+HWND WinMainWindow::window_of(Control c) const {
   // Building on first need changes nothing the logic could tell: a control
   // reads and behaves the same whenever it was made.
   const_cast<WinMainWindow*>(this)->ensure_built();
@@ -181,7 +181,7 @@ int WinMainWindow::px_x(double twips) const { return twips_to_pixels(twips, dpi_
 int WinMainWindow::px_y(double twips) const { return twips_to_pixels(twips, dpi_y_); }
 
 RECT WinMainWindow::rect_of(std::optional<Control> frame, int left, int top, int right,
-                             int bottom) const {
+                            int bottom) const {
   if (frame) {
     const Row& f = row_of(*frame);
     left += f.left;
@@ -259,7 +259,7 @@ void WinMainWindow::create_controls() {
   // TXTmessage starts with the wrong-password message the logic starts with,
   // kept in one place. The logic hears no events while the window is built,
   // so this is no change.
-  SetWindowTextW(h(Control::TXTmessage), widen(text::kInitialWrongPasswordMessage).c_str());
+  SetWindowTextW(window_of(Control::TXTmessage), widen(text::kInitialWrongPasswordMessage).c_str());
 }
 
 HWND WinMainWindow::create_control(const Row& row) {
@@ -359,7 +359,7 @@ HWND WinMainWindow::create_line(const LineRow& line) {
 
 // LBLtitle and LBLme: exactly as large as their one line of text.
 void WinMainWindow::size_to_text(Control c) {
-  HWND label = h(c);
+  HWND label = window_of(c);
   const std::wstring text = window_text(label);
   SIZE size{};
   TEXTMETRICW metrics{};
@@ -378,16 +378,16 @@ void WinMainWindow::name_for_screen_readers() {
   const std::wstring slider = widen(text::kSliderName);
   const std::wstring swatch = widen(text::kSwatchName);
   give_accessible_names({
-      {h(Control::TXTmessage), message.c_str()},
-      {h(Control::Slider1), slider.c_str()},
+      {window_of(Control::TXTmessage), message.c_str()},
+      {window_of(Control::Slider1), slider.c_str()},
       // Clicked, it opens the colour chooser as Color does.
-      {h(Control::PICcolor), swatch.c_str(), AccessibleRole::Button},
+      {window_of(Control::PICcolor), swatch.c_str(), AccessibleRole::Button},
   });
 }
 
 // A missing picture resource leaves its box blank.
 void WinMainWindow::load_pictures() {
-  HWND spider = h(Control::IMGspider);
+  HWND spider = window_of(Control::IMGspider);
   RECT box;
   GetClientRect(spider, &box);
   const Bitmap source(static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPIDER),
@@ -399,14 +399,14 @@ void WinMainWindow::load_pictures() {
   // picture it covers, so its text looks written on the spider.
   if (spider_) {
     RECT label;
-    GetWindowRect(h(Control::LBLme), &label);
+    GetWindowRect(window_of(Control::LBLme), &label);
     MapWindowPoints(nullptr, spider, reinterpret_cast<POINT*>(&label), 2);
     const Bitmap piece(crop_bitmap(spider_.get(), label.left, label.top, label.right - label.left,
                                    label.bottom - label.top));
     if (piece) under_lblme_.reset(CreatePatternBrush(piece.get()));
   }
 
-  HWND logo = h(Control::IMGLogo);
+  HWND logo = window_of(Control::IMGLogo);
   GetClientRect(logo, &box);
   logo_ = load_icon(instance_, IDI_LOGO, box.right, box.bottom);
   set_image_icon(logo, logo_.get());

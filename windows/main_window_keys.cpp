@@ -113,7 +113,7 @@ void WinMainWindow::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
   // before its control, so stepping onto it means stepping onto the control,
   // as before the label was put there.
   for (const LabelRow& l : kLabelsFor)
-    if (target && target == h(l.label)) target = h(l.named);
+    if (target && target == window_of(l.label)) target = window_of(l.named);
   // A frame lies just before the first control it groups, and is no control
   // to focus: the step goes past it, on in the direction it was going.
   const std::optional<Control> c = target ? control_from_id(GetDlgCtrlID(target)) : std::nullopt;
@@ -133,7 +133,7 @@ void WinMainWindow::on_next_dlg_ctl(WPARAM wp, LPARAM lp) {
 void WinMainWindow::keep_options_tab_stops() {
   for (const Row& r : kLayout) {
     if (r.kind != Kind::Option) continue;
-    HWND option = h(r.control);
+    HWND option = window_of(r.control);
     SetWindowLongPtrW(option, GWL_STYLE, GetWindowLongPtrW(option, GWL_STYLE) | WS_TABSTOP);
   }
 }
