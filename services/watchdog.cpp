@@ -190,7 +190,7 @@ void Watchdog::launch() {
   }
   DeleteProcThreadAttributeList(attributes);
   if (!created) return;
-  CloseHandle(started.hThread);
+  const KernelHandle thread(started.hThread);  // not needed: closed on return
   process_.reset(started.hProcess);
   quiet_ = std::move(quiet);
 }

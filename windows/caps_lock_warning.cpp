@@ -46,11 +46,6 @@ int scaled(HWND hwnd, int pixels_at_96) {
 
 }  // namespace
 
-CapsLockWarning::~CapsLockWarning() {
-  // Owned by FRMmain, it is usually gone with it already.
-  if (warning_ && IsWindow(warning_)) DestroyWindow(warning_);
-}
-
 void CapsLockWarning::watch(HWND box) {
   if (!box || system_warns()) return;
   SetWindowSubclass(box, box_proc, 0, reinterpret_cast<DWORD_PTR>(this));

@@ -12,7 +12,6 @@ namespace holdrim::win {
 class CapsLockWarning {
  public:
   CapsLockWarning() = default;
-  ~CapsLockWarning();
   CapsLockWarning(const CapsLockWarning&) = delete;
   CapsLockWarning& operator=(const CapsLockWarning&) = delete;
 
@@ -30,8 +29,10 @@ class CapsLockWarning {
   void show_under(HWND box);
   void hide();
 
-  HWND warning_ = nullptr;  // made on first need, owned by the box's window
-  HWND box_ = nullptr;      // the box it is shown for, or null while hidden
+  // Made on first need, owned by the box's window, which destroys it: the
+  // object never does (its owner, FRMmain, goes before it).
+  HWND warning_ = nullptr;
+  HWND box_ = nullptr;  // the box it is shown for, or null while hidden
 };
 
 }  // namespace holdrim::win
