@@ -212,8 +212,8 @@ void WinMainWindow::create_fonts() {
   const int title_height = MulDiv(135, dpi_y_, 720);
   title_font_.reset(create_title_font(title_height, OUT_DEFAULT_PRECIS, L"MS Sans Serif"));
   if (em_height(title_font_.get()) < title_height * 9 / 10) {
-    for (const wchar_t* face : {L"MS Sans Serif", L"Microsoft Sans Serif"}) {
-      Font scalable(create_title_font(title_height, OUT_TT_ONLY_PRECIS, face));
+    for (const wchar_t* name : {L"MS Sans Serif", L"Microsoft Sans Serif"}) {
+      Font scalable(create_title_font(title_height, OUT_TT_ONLY_PRECIS, name));
       if (em_height(scalable.get()) > em_height(title_font_.get()))
         title_font_ = std::move(scalable);
     }
