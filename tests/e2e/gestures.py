@@ -80,3 +80,23 @@ def bring_prompt(s, x=40, y=40):
     s.mouse_move(x + 7, y + 5)
     wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
     wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus in the prompt's box")
+
+
+def lock_by_click(s):
+    """Lock pressed with the mouse: the cover shows and FRMmain hides."""
+    s.click("CMDlock")
+    wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+    wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+
+
+def unlock_with(s, password):
+    """The prompt called up by the mouse, the password set into its box and
+    Unlock pressed; the attempts report answered, the cover gone."""
+    s.mouse_move(50, 50)
+    s.mouse_move(60, 57)
+    wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+    s.set_text("TXTpwd1", password)
+    s.click("CMDunlocksys")
+    s.msgbox(10)
+    s.answer(harness.IDOK)
+    wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")

@@ -15,8 +15,8 @@ is covered by the unit tests."""
 import time
 
 import harness
-from harness import IDOK, IDYES, wait_until
-from gestures import expand
+from harness import IDYES, wait_until
+from gestures import expand, lock_by_click, unlock_with
 
 PASSWORD = "pw"
 SHIFT_UP = "up 0xa0"  # the marker pressed after each combination
@@ -52,19 +52,10 @@ class KeyLog:
 
 class HoldCase(harness.E2ETestCase):
     def lock(self, s):
-        s.click("CMDlock")
-        wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+        lock_by_click(s)
 
     def unlock(self, s):
-        s.mouse_move(50, 50)
-        s.mouse_move(60, 57)
-        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
-        s.set_text("TXTpwd1", PASSWORD)
-        s.click("CMDunlocksys")
-        s.msgbox(10)
-        s.answer(IDOK)
-        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+        unlock_with(s, PASSWORD)
 
     def assert_keys(self, log, combos, reach, when):
         for keys, vk in combos:

@@ -16,7 +16,8 @@ import subprocess
 import time
 
 import harness
-from harness import IDOK, wait_until
+from harness import wait_until
+from gestures import lock_by_click, unlock_with
 
 PASSWORD = "pw"
 LOCK_CALL = "Call user32.LockWorkStation("
@@ -51,20 +52,11 @@ class WatchdogCase(harness.E2ETestCase):
         return found[0]
 
     def lock(self, s, program):
-        s.click("CMDlock")
-        wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+        lock_by_click(s)
         return self.wait_for_watchdog(s, program)
 
     def unlock(self, s):
-        s.mouse_move(50, 50)
-        s.mouse_move(60, 57)
-        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
-        s.set_text("TXTpwd1", PASSWORD)
-        s.click("CMDunlocksys")
-        s.msgbox(10)
-        s.answer(IDOK)
-        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+        unlock_with(s, PASSWORD)
 
     def assert_locked(self, s):
         time.sleep(1.0)  # what the kill set off has had its time
