@@ -35,8 +35,9 @@ def beneath_the_cover(s, cls):
 
 
 class HoldCase(test_lock.LockCase):
-    def start_locked(self, s, password="my secret"):
-        s.launch(*password.split(" "))  # one argument holding a space would arrive quoted
+    def start_locked(self, s, password="my secret", **launch):
+        # One argument holding a space would arrive quoted.
+        s.launch(*password.split(" "), **launch)
         s.accept_notice()
         desktop = s.pixel(5, 5)
         s.point_at_desktop()

@@ -42,13 +42,7 @@ class OutsideCase(HoldCase):
         """Started with LockWorkStation traced, locked; returns the desktop's
         colour."""
         self.trace = s.dir / "relay.trace"
-        s.launch(*PASSWORD.split(" "), debug="+relay", stderr=self.trace)
-        s.accept_notice()
-        desktop = s.pixel(5, 5)
-        s.point_at_desktop()
-        s.key("alt+l")
-        self.assert_locked_under_a_still_cursor(s)
-        return desktop
+        return self.start_locked(s, PASSWORD, debug="+relay", stderr=self.trace)
 
     def system_locks(self):
         return self.trace.read_text(errors="replace").count(SYSTEM_LOCK)
@@ -73,6 +67,13 @@ class OutsideCase(HoldCase):
                    f"the cover back, or the system's lock, after {what}")
         self.assert_holds(s)
 
+    def click_from_outside(self, s, *names):
+        """Each button enabled and shown by another program, then clicked."""
+        for name in names:
+            s.drive("enable", name, 1)
+            s.drive("showwindow", name, SW_SHOW)
+            s.click(name)
+
     def assert_nothing_answers(self, s):
         time.sleep(1.0)
         self.assertIsNone(s.window("msgbox"), "a click answered")
@@ -86,10 +87,7 @@ class ControlsTest(OutsideCase):
         self.bring_prompt(s)
 
         with self.step("Exit, Test, Options and Lock, enabled and shown"):
-            for name in ("CMDexit", "CMDtest", "CMDoptions", "CMDlock"):
-                s.drive("enable", name, 1)
-                s.drive("showwindow", name, SW_SHOW)
-                s.click(name)
+            self.click_from_outside(s, "CMDexit", "CMDtest", "CMDoptions", "CMDlock")
             self.assert_nothing_answers(s)
             self.assert_holds(s, prompt_shown=True)
             self.assertEqual(test_lock.height(s.main()["rect"]), test_lock.COLLAPSED_PX)
@@ -104,10 +102,7 @@ class ControlsTest(OutsideCase):
 
         with self.step("the options panel's buttons, enabled and shown"):
             # Enable would switch Ctrl+Alt+Del back on; Ok, Log off...
-            for name in ("CMDe", "CMDok", "CMDlogoff", "CMDapply"):
-                s.drive("enable", name, 1)
-                s.drive("showwindow", name, SW_SHOW)
-                s.click(name)
+            self.click_from_outside(s, "CMDe", "CMDok", "CMDlogoff", "CMDapply")
             self.assert_nothing_answers(s)
             self.assert_holds(s, prompt_shown=True)
 
