@@ -7,13 +7,11 @@
 #include <exception>
 
 #include "services/key_hook.h"
+#include "win32/screen_saver_running.h"
 
 namespace holdrim::win {
 
 namespace {
-
-// SPI_SETSCREENSAVERRUNNING; see win_system.cpp.
-constexpr UINT kScreenSaverRunning = 97;
 
 std::atomic<bool> g_suppression_on{false};
 std::atomic<bool> g_lock_shown{false};
@@ -48,10 +46,7 @@ void note_lock_shown(bool shown) { g_lock_shown.store(shown); }
 
 void release_held() {
   KeyHook::remove_now();
-  if (g_suppression_on.exchange(false)) {
-    UINT previous = 0;
-    SystemParametersInfoA(kScreenSaverRunning, 0, &previous, 0);
-  }
+  if (g_suppression_on.exchange(false)) set_screen_saver_running(false);
 }
 
 void install_fault_handlers() {

@@ -4,14 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "win32/screen_saver_running.h"
 #include "win32/window_class.h"
 
 namespace holdrim::win {
 
 namespace {
 
-// SPI_SETSCREENSAVERRUNNING; see win_system.cpp.
-constexpr UINT kScreenSaverRunning = 97;
 constexpr wchar_t kTimerClass[] = L"Holdrim2.WatchdogStart";
 constexpr UINT_PTR kStartTimer = 1;
 // How long a dismissed watchdog may take to end before the next one starts.
@@ -79,8 +78,7 @@ bool is_program_parent(HANDLE handle) {
   }
   if (woke != WAIT_OBJECT_0) {
     // Ended without a word: whatever ended it must not find the desktop open.
-    UINT previous = 0;
-    SystemParametersInfoA(kScreenSaverRunning, 0, &previous, 0);
+    set_screen_saver_running(false);
     LockWorkStation();  // fails under Wine, which has no lock of its own
   }
   ExitProcess(0);

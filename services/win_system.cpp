@@ -11,6 +11,7 @@
 #include "win32/handle.h"
 #include "win32/modal_owner.h"
 #include "win32/screen_dpi.h"
+#include "win32/screen_saver_running.h"
 #include "win32/utf.h"
 
 namespace holdrim::win {
@@ -54,13 +55,9 @@ void enable_shutdown_privilege() {
 
 }  // namespace
 
-// With the screen-saver-running flag on, Windows 95 thinks a screen saver is
-// running and ignores Ctrl+Alt+Del; NT-based systems only keep the flag. The
-// call's failure changes nothing the program could act on.
+// The call's failure changes nothing the program could act on.
 void WinSystem::set_key_suppression(bool on) {
-  UINT previous = 0;  // receives the earlier state; never read
-  if (!SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, on ? static_cast<UINT>(-1) : 0, &previous,
-                             0))
+  if (!set_screen_saver_running(on))
     debug_log_failure("SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING)");
   note_suppression(on);
 }
