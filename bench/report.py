@@ -1,5 +1,5 @@
 """The benchmark's report: the figures against their goals, the table printed
-and written into README.md between its marker comments."""
+and written into docs/BENCHMARK.md between its marker comments."""
 
 import statistics
 import subprocess
@@ -8,7 +8,7 @@ import time
 
 from measure import harness
 
-README = harness.SOURCE_DIR / "README.md"
+TABLE_FILE = harness.SOURCE_DIR / "docs" / "BENCHMARK.md"
 BEGIN, END = "<!-- bench:begin -->", "<!-- bench:end -->"
 
 
@@ -191,22 +191,24 @@ def table_lines(report):
     return out
 
 
-def readme_lines(lines):
+def table_file_lines(lines):
     """The table, then each note as an item of a list."""
     at = lines.index("")
     return lines[:at + 1] + ["- " + line for line in lines[at + 1:]]
 
 
-def write_readme(lines, report):
-    text = README.read_text(encoding="utf-8")
+def write_table(lines, report):
+    """Rewrites what docs/BENCHMARK.md holds between its marker comments."""
+    text = TABLE_FILE.read_text(encoding="utf-8")
     if BEGIN not in text or END not in text:
-        print(f"README.md has no {BEGIN} ... {END}: not written", file=sys.stderr)
+        print(f"{TABLE_FILE} has no {BEGIN} ... {END}: not written", file=sys.stderr)
         return
     body = [BEGIN, f"Measured {report['when']}, {report['pairs']} pairs, Wine "
-            f"{wine_version()}, under Xvfb:", ""] + readme_lines(lines) + [END]
+            f"{wine_version()}, under Xvfb:", ""] + table_file_lines(lines) + [END]
     head, rest = text.split(BEGIN, 1)
     tail = rest.split(END, 1)[1]
-    README.write_text(head + "\n".join(body) + tail, encoding="utf-8")
+    TABLE_FILE.write_text(head + "\n".join(body) + tail, encoding="utf-8")
+    print(f"written to {TABLE_FILE}")
 
 
 def wine_version():

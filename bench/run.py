@@ -3,7 +3,7 @@
 
     python3 bench/run.py [PAIRS] [--cycles N] [--applies N] [--idle-seconds S]
                          [--idle-pairs N] [--largest WxH] [--guess-seconds S]
-                         [--no-readme]
+                         [--no-write]
 
 After a build (scripts/build.sh), one Wine prefix and one virtual X display
 hold the whole run. The floor (bench/minimal.cpp, built in the same run) does
@@ -45,7 +45,8 @@ minute and the first hour.
 
 Prints every figure's medians, min and max, the median of the per-pair ratio
 and difference, and its goal, met or missed; writes build/bench.json and the
-results table in README.md between its marker comments. A missed goal does not
+results table in docs/BENCHMARK.md between its marker comments (not with
+--no-write; --no-readme, its former name, is taken too). A missed goal does not
 fail the command: the exit code is 0 unless a measurement could not be made.
 """
 
@@ -55,7 +56,7 @@ import sys
 from pathlib import Path
 
 from measure import PROGRAMS, TOOL, BenchError, harness, measure
-from report import build_report, table_lines, write_readme
+from report import build_report, table_lines, write_table
 
 
 def parse_args(argv):
@@ -71,7 +72,8 @@ def parse_args(argv):
                    help="the largest picture, WxH (0: no picture figures)")
     p.add_argument("--guess-seconds", type=float, default=60.0,
                    help="wrong passwords typed for this long (0: no guessing figure)")
-    p.add_argument("--no-readme", action="store_true", help="leave README.md alone")
+    p.add_argument("--no-write", "--no-readme", dest="no_write", action="store_true",
+                   help="leave docs/BENCHMARK.md alone")
     p.add_argument("--out", type=Path, default=harness.BUILD_DIR / "bench.json")
     args = p.parse_args(argv)
     args.largest = None if args.largest == "0" else tuple(map(int, args.largest.split("x")))
@@ -103,8 +105,8 @@ def main(argv=None):
     out.parent.mkdir(parents=True, exist_ok=True)
     out.write_text(json.dumps(report, indent=2))
     print(f"written to {out}")
-    if not args.no_readme:
-        write_readme(lines, report)
+    if not args.no_write:
+        write_table(lines, report)
     return 0
 
 

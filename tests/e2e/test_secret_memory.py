@@ -21,7 +21,7 @@ GIVEN = "Yx4-Holdrim-Pangolin-9260"
 
 def linux_argument_area(pid):
     """The Linux process's own argument list, [start, end): Wine's process
-    keeps its command line there, where no Windows call reaches (the README
+    keeps its command line there, where no Windows call reaches (docs/SECURITY.md
     says so)."""
     fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
     # arg_start and arg_end are fields 48 and 49 of stat; fields[0] is field 3.
@@ -132,7 +132,7 @@ class SecretMemoryTest(harness.E2ETestCase):
 
     def test_command_line_password_is_kept_only_as_its_hash(self):
         """Wine keeps copies of the whole command line of its own, Unix side
-        and Windows side, that no call of the program reaches (the README
+        and Windows side, that no call of the program reaches (docs/SECURITY.md
         says so): the password after the program's path. Every other copy,
         the program's, the system's that a Windows program reads and the C
         runtime's, is gone once the password is taken."""
