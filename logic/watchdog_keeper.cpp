@@ -2,9 +2,12 @@
 
 namespace holdrim {
 
+// A new lock keeps nothing of the last one's losses: a restart left over from
+// it must not make this lock's first report wait for a tick.
 void WatchdogKeeper::on_lock_shown() {
   locked_ = true;
   lost_ = false;
+  restarted_since_tick_ = false;
   system_.start_watchdog();
 }
 

@@ -111,6 +111,31 @@ TEST_F(Watching, OneThatKeepsEndingIsRestartedOnceATickAndLocksOncePerLoss) {
   EXPECT_TRUE(w.watchdog);
 }
 
+// A loss reported in one lock is forgotten at the next Lock: killed, then
+// unlocked before any tick has seen the new watchdog run, the next lock's
+// loss still asks for the system's lock.
+TEST_F(Watching, ALossOfOneLockIsForgottenAtTheNext) {
+  for (bool restart_runs : {true, false}) {
+    SCOPED_TRACE(restart_runs ? "the new watchdog runs" : "none starts again");
+    const int locks = w.system_locks;
+    lock();
+    w.watchdog_starts = restart_runs;
+    w.kill_watchdog();
+    form.on_watchdog_ended();
+    EXPECT_EQ(w.system_locks, locks + 1);
+    unlock();
+
+    w.watchdog_starts = true;
+    lock();
+    ASSERT_TRUE(w.watchdog);
+    w.kill_watchdog();
+    form.on_watchdog_ended();
+    EXPECT_EQ(w.system_locks, locks + 2);
+    expect_still_locked();
+    unlock();
+  }
+}
+
 // The report can be faked by another program's message: the logic looks for
 // itself, and a running watchdog, or none while unlocked, changes nothing.
 TEST_F(Watching, AReportWhileItRunsOrWhileUnlockedDoesNothing) {
