@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "stored_password.h"
-#include "texts.h"
+#include "logic/stored_password.h"
+#include "logic/texts.h"
 
 namespace holdrim {
 

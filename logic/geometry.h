@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ui.h"
+#include "logic/ui.h"
 
 namespace holdrim {
 

@@ -1,4 +1,4 @@
-#include "guess_throttle.h"
+#include "logic/guess_throttle.h"
 
 #include <cstddef>
 

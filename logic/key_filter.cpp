@@ -1,4 +1,4 @@
-#include "key_filter.h"
+#include "logic/key_filter.h"
 
 namespace holdrim {
 

@@ -2,7 +2,7 @@
 // asked for, so that leaving the program never leaves it switched on.
 #pragma once
 
-#include "ui.h"
+#include "logic/ui.h"
 
 namespace holdrim {
 

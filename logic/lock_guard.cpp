@@ -1,4 +1,4 @@
-#include "lock_guard.h"
+#include "logic/lock_guard.h"
 
 namespace holdrim {
 

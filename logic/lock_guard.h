@@ -4,7 +4,7 @@
 // system through the seam.
 #pragma once
 
-#include "ui.h"
+#include "logic/ui.h"
 
 namespace holdrim {
 

@@ -1,7 +1,7 @@
-#include "lock_screen_host.h"
+#include "logic/lock_screen_host.h"
 
-#include "geometry.h"
-#include "typed_text.h"
+#include "logic/geometry.h"
+#include "logic/typed_text.h"
 
 namespace holdrim {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "key_suppression.h"
-#include "ui.h"
+#include "logic/key_suppression.h"
+#include "logic/ui.h"
 
 namespace holdrim {
 

@@ -1,12 +1,12 @@
-#include "main_form.h"
+#include "logic/main_form.h"
 
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 
-#include "geometry.h"
-#include "wide_text.h"
+#include "logic/geometry.h"
+#include "logic/wide_text.h"
 
 namespace holdrim {
 

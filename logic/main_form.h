@@ -4,14 +4,14 @@
 #include <optional>
 #include <string_view>
 
-#include "app_state.h"
-#include "guess_throttle.h"
-#include "key_suppression.h"
-#include "lock_guard.h"
-#include "lock_screen_host.h"
-#include "ui.h"
-#include "watchdog_keeper.h"
-#include "window_sizes.h"
+#include "logic/app_state.h"
+#include "logic/guess_throttle.h"
+#include "logic/key_suppression.h"
+#include "logic/lock_guard.h"
+#include "logic/lock_screen_host.h"
+#include "logic/ui.h"
+#include "logic/watchdog_keeper.h"
+#include "logic/window_sizes.h"
 
 namespace holdrim {
 

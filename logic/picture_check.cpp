@@ -1,4 +1,4 @@
-#include "picture_check.h"
+#include "logic/picture_check.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "secret_text.h"
+#include "logic/secret_text.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "stored_password.h"
+#include "logic/stored_password.h"
 
 namespace holdrim {
 

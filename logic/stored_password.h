@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ui.h"
+#include "logic/ui.h"
 
 namespace holdrim {
 

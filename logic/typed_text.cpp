@@ -1,7 +1,7 @@
-#include "typed_text.h"
+#include "logic/typed_text.h"
 
-#include "secret_text.h"
-#include "wide_text.h"
+#include "logic/secret_text.h"
+#include "logic/wide_text.h"
 
 namespace holdrim {
 

@@ -1,4 +1,4 @@
-#include "watchdog_keeper.h"
+#include "logic/watchdog_keeper.h"
 
 namespace holdrim {
 

@@ -5,7 +5,7 @@
 // locked. Unlocked, nothing runs beside the program.
 #pragma once
 
-#include "ui.h"
+#include "logic/ui.h"
 
 namespace holdrim {
 

@@ -1,4 +1,4 @@
-#include "wide_text.h"
+#include "logic/wide_text.h"
 
 namespace holdrim {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "secret_text.h"
+#include "logic/secret_text.h"
 
 namespace holdrim {
 

@@ -1,4 +1,4 @@
-#include "rig.h"
+#include "tests/unit/rig.h"
 
 namespace holdrim::unit {
 namespace {

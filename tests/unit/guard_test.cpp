@@ -2,7 +2,7 @@
 // when the hook is on, what a fault handler is told, and the answer to a
 // switch of the input desktop.
 #include "logic/key_filter.h"
-#include "rig.h"
+#include "tests/unit/rig.h"
 
 namespace holdrim::unit {
 namespace {

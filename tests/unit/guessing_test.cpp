@@ -3,7 +3,7 @@
 #include "logic/guess_throttle.h"
 #include "logic/stored_password.h"
 #include "logic/texts.h"
-#include "rig.h"
+#include "tests/unit/rig.h"
 
 namespace holdrim::unit {
 namespace {

@@ -1,7 +1,7 @@
 // Nothing but the password opens the lock: Set Password is out of reach
 // while locked, a WM_QUIT from outside does not end a locked program, and
 // other programs' windows go back beneath the cover.
-#include "rig.h"
+#include "tests/unit/rig.h"
 
 namespace holdrim::unit {
 namespace {

@@ -1,5 +1,5 @@
 #include "logic/texts.h"
-#include "rig.h"
+#include "tests/unit/rig.h"
 
 namespace holdrim::unit {
 namespace {

@@ -2,7 +2,7 @@
 // character, and a prompt left alone goes back beneath the cover.
 #include "logic/texts.h"
 #include "logic/typed_text.h"
-#include "rig.h"
+#include "tests/unit/rig.h"
 
 namespace holdrim::unit {
 namespace {

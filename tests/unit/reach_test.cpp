@@ -4,7 +4,7 @@
 // Test, unapplied changes.
 #include <set>
 
-#include "rig.h"
+#include "tests/unit/rig.h"
 
 namespace holdrim::unit {
 namespace {

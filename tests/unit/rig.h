@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fakes.h"
 #include "logic/main_form.h"
 #include "logic/window_sizes.h"
+#include "tests/unit/fakes.h"
 
 namespace holdrim::unit {
 

@@ -1,7 +1,7 @@
 #include <optional>
 
 #include "logic/texts.h"
-#include "rig.h"
+#include "tests/unit/rig.h"
 
 namespace holdrim::unit {
 namespace {

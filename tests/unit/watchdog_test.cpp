@@ -1,7 +1,7 @@
 // The watchdog runs exactly while locked, is started again (with the system's
 // lock asked for) when it ends while locked, and is dismissed only by an end
 // that leaves nothing to guard.
-#include "rig.h"
+#include "tests/unit/rig.h"
 
 namespace holdrim::unit {
 namespace {

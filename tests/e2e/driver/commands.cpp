@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "tests/e2e/driver/commands.h"
 
 #include <windows.h>
 
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "describe.h"
-#include "targets.h"
+#include "tests/e2e/driver/describe.h"
+#include "tests/e2e/driver/targets.h"
 #include "win32/dc.h"
 #include "win32/handle.h"
 #include "win32/utf.h"

@@ -2,8 +2,8 @@
 // adds what it found to the answer.
 #pragma once
 
-#include "args.h"
-#include "json.h"
+#include "tests/e2e/driver/args.h"
+#include "tests/e2e/driver/json.h"
 
 namespace hr2drive {
 

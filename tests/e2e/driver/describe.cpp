@@ -1,11 +1,11 @@
-#include "describe.h"
+#include "tests/e2e/driver/describe.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "args.h"
-#include "msgbox_icon.h"
-#include "targets.h"
+#include "tests/e2e/driver/args.h"
+#include "tests/e2e/driver/msgbox_icon.h"
+#include "tests/e2e/driver/targets.h"
 #include "win32/handle.h"
 
 namespace hr2drive {

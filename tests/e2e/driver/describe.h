@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "json.h"
+#include "tests/e2e/driver/json.h"
 
 namespace hr2drive {
 

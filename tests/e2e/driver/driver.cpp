@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
-#include "helper_programs.h"
-#include "serve.h"
+#include "tests/e2e/driver/args.h"
+#include "tests/e2e/driver/helper_programs.h"
+#include "tests/e2e/driver/serve.h"
 #include "win32/utf.h"
 
 int wmain(int argc, wchar_t** argv) {

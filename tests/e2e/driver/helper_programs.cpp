@@ -1,12 +1,12 @@
-#include "helper_programs.h"
+#include "tests/e2e/driver/helper_programs.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
-#include "json.h"
-#include "targets.h"
+#include "tests/e2e/driver/json.h"
+#include "tests/e2e/driver/targets.h"
 #include "win32/handle.h"
 #include "win32/window_class.h"
 

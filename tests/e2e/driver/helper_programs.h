@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "args.h"
+#include "tests/e2e/driver/args.h"
 
 namespace hr2drive {
 

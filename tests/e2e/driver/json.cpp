@@ -1,4 +1,4 @@
-#include "json.h"
+#include "tests/e2e/driver/json.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "msgbox_icon.h"
+#include "tests/e2e/driver/msgbox_icon.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,12 +1,12 @@
-#include "serve.h"
+#include "tests/e2e/driver/serve.h"
 
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "json.h"
+#include "tests/e2e/driver/commands.h"
+#include "tests/e2e/driver/json.h"
 
 namespace hr2drive {
 

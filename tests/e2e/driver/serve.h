@@ -6,7 +6,7 @@
 // input. Every answer carries "ok"; failures carry "error".
 #pragma once
 
-#include "args.h"
+#include "tests/e2e/driver/args.h"
 
 namespace hr2drive {
 

@@ -1,11 +1,11 @@
-#include "targets.h"
+#include "tests/e2e/driver/targets.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 
-#include "args.h"
+#include "tests/e2e/driver/args.h"
 #include "win32/window_lists.h"
 #include "windows/window_ids.h"
 
