@@ -16,6 +16,26 @@ namespace {
 
 bool ok(NTSTATUS status) { return status >= 0; }
 
+// bcrypt's functions that close its handles, found in bcrypt.dll by the Cng
+// that loads it. One Cng lives at a time, on the thread that hashes, and every
+// CNG handle lives within its Cng: they are only called while it is loaded.
+decltype(&BCryptCloseAlgorithmProvider) g_close_provider = nullptr;
+decltype(&BCryptDestroyHash) g_destroy_hash = nullptr;
+
+struct CngProviderTraits {
+  using Type = BCRYPT_ALG_HANDLE;
+  static Type none() { return nullptr; }
+  static void close(Type provider) { g_close_provider(provider, 0); }
+};
+using CngProvider = UniqueHandle<CngProviderTraits>;
+
+struct CngHashTraits {
+  using Type = BCRYPT_HASH_HANDLE;
+  static Type none() { return nullptr; }
+  static void close(Type hash) { g_destroy_hash(hash); }
+};
+using CngHash = UniqueHandle<CngHashTraits>;
+
 // bcrypt.dll and one of its algorithm providers for one use: loaded from the
 // system directory, and closed and unloaded when the use is over. The
 // password is hashed only at Set Password and at each unlock, and Wine's
@@ -24,18 +44,17 @@ bool ok(NTSTATUS status) { return status >= 0; }
 class Cng {
  public:
   Cng(const wchar_t* algorithm, ULONG flags) : module_(system_dll(L"bcrypt.dll")) {
+    g_close_provider =
+        function<decltype(&BCryptCloseAlgorithmProvider)>("BCryptCloseAlgorithmProvider");
+    g_destroy_hash = function<decltype(&BCryptDestroyHash)>("BCryptDestroyHash");
     const auto open =
         function<decltype(&BCryptOpenAlgorithmProvider)>("BCryptOpenAlgorithmProvider");
-    if (!open || !close_ || !ok(open(&provider_, algorithm, nullptr, flags))) provider_ = nullptr;
+    if (!open || !g_close_provider || !ok(open(provider_.put(), algorithm, nullptr, flags)))
+      static_cast<void>(provider_.release());  // a failed open leaves nothing to close
   }
-  ~Cng() {
-    if (provider_) close_(provider_, 0);
-  }
-  Cng(const Cng&) = delete;
-  Cng& operator=(const Cng&) = delete;
 
   // The provider, nullptr when it could not be opened.
-  BCRYPT_ALG_HANDLE provider() const { return provider_; }
+  BCRYPT_ALG_HANDLE provider() const { return provider_.get(); }
 
   // The function `name`, typed as the header declares it; nullptr when
   // missing. Valid while this lasts.
@@ -47,9 +66,7 @@ class Cng {
 
  private:
   Module module_;  // declared first: unloaded last, after the provider is closed
-  decltype(&BCryptCloseAlgorithmProvider) close_ =
-      function<decltype(&BCryptCloseAlgorithmProvider)>("BCryptCloseAlgorithmProvider");
-  BCRYPT_ALG_HANDLE provider_ = nullptr;
+  CngProvider provider_;
 };
 
 // PBKDF2 (RFC 8018) over the provider's HMAC, one HMAC object at a time, for
@@ -63,9 +80,8 @@ bool pbkdf2_by_hmac(const Cng& cng, std::span<const std::uint8_t> password,
   const auto create = cng.function<decltype(&BCryptCreateHash)>("BCryptCreateHash");
   const auto hash_data = cng.function<decltype(&BCryptHashData)>("BCryptHashData");
   const auto finish = cng.function<decltype(&BCryptFinishHash)>("BCryptFinishHash");
-  const auto destroy = cng.function<decltype(&BCryptDestroyHash)>("BCryptDestroyHash");
   BCRYPT_ALG_HANDLE alg = cng.provider();
-  if (!alg || !get_property || !create || !hash_data || !finish || !destroy) return false;
+  if (!alg || !get_property || !create || !hash_data || !finish || !g_destroy_hash) return false;
   DWORD object_size = 0;
   ULONG got = 0;
   if (!ok(get_property(alg, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&object_size),
@@ -77,14 +93,17 @@ bool pbkdf2_by_hmac(const Cng& cng, std::span<const std::uint8_t> password,
   UCHAR t[kDigest];
   // HMAC(password, first || second) into u.
   auto hmac = [&](const UCHAR* first, ULONG first_size, const UCHAR* second, ULONG second_size) {
-    BCRYPT_HASH_HANDLE h = nullptr;
-    bool done = ok(create(alg, &h, object.data(), object_size, const_cast<PUCHAR>(password.data()),
-                          static_cast<ULONG>(password.size()), 0));
+    CngHash hash;
+    bool done = ok(create(alg, hash.put(), object.data(), object_size,
+                          const_cast<PUCHAR>(password.data()), static_cast<ULONG>(password.size()),
+                          0));
+    if (!done) static_cast<void>(hash.release());  // a failed create leaves nothing to destroy
+    const BCRYPT_HASH_HANDLE h = hash.get();
     done = done && ok(hash_data(h, const_cast<PUCHAR>(first), first_size, 0));
     done =
         done && (second_size == 0 || ok(hash_data(h, const_cast<PUCHAR>(second), second_size, 0)));
     done = done && ok(finish(h, u, kDigest, 0));
-    if (h) destroy(h);
+    hash.reset();  // before the object it lives in is wiped
     SecureZeroMemory(object.data(), object.size());
     return done;
   };

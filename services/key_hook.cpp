@@ -26,6 +26,8 @@ namespace {
 
 constexpr DWORD kThreadWaitMs = 5000;
 
+// The hook while it is in place, for remove_now: whoever takes it from here
+// unhooks it, the hook's thread or remove_now, whichever comes first.
 std::atomic<HHOOK> g_hook{nullptr};
 // Asked for by set(false) only: a WM_QUIT that another program posts to the
 // hook's thread does not end it.
@@ -53,14 +55,15 @@ DWORD WINAPI hook_thread(void*) {
        {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN})
     if (GetAsyncKeyState(key) & 0x8000) down.set(static_cast<std::size_t>(key));
   g_filter.reset(down);
-  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, hook_proc, GetModuleHandleW(nullptr), 0);
-  g_hook.store(hook);
+  WindowsHook hook(SetWindowsHookExW(WH_KEYBOARD_LL, hook_proc, GetModuleHandleW(nullptr), 0));
+  g_hook.store(hook.get());
   if (!hook) g_failed.store(true);
   // The system calls hook_proc from inside GetMessageW.
   while (hook && !g_stop.load()) {
     if (GetMessageW(&msg, nullptr, 0, 0) == -1) Sleep(10);
   }
-  const WindowsHook left(g_hook.exchange(nullptr));  // unhooked here, unless remove_now was first
+  // Unhooked here, unless remove_now was first.
+  if (g_hook.exchange(nullptr) != hook.get()) static_cast<void>(hook.release());
   return 0;
 }
 

@@ -1,16 +1,22 @@
 // UniqueHandle<Traits>: the one owner of a handle of the system's, which
-// releases it, the way its kind is released, when the owner goes. Movable,
-// not copyable.
+// closes it, the way its kind is closed, when the owner goes. Movable, not
+// copyable.
 //
 // A traits class says what the handle is, which value holds none and how one
-// is released:
+// is closed:
 //
 //   struct IconTraits {
 //     using Type = HICON;
 //     static Type none() { return nullptr; }
-//     static void release(Type icon) { DestroyIcon(icon); }
+//     static void close(Type icon) { DestroyIcon(icon); }
 //   };
 //   using Icon = UniqueHandle<IconTraits>;
+//
+// A call that hands a new handle back through a pointer writes it straight
+// into its owner:
+//
+//   KernelHandle token;
+//   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return;
 #pragma once
 
 #include <windows.h>
@@ -38,14 +44,26 @@ class UniqueHandle {
   Type get() const { return handle_; }
   explicit operator bool() const { return handle_ != Traits::none(); }
 
-  // Hands the handle over: the caller releases it.
-  Type release() { return std::exchange(handle_, Traits::none()); }
-  // Releases the handle held, if any, and holds `handle` instead. The old
-  // one is still held while it is released: destroying a window sends it
-  // messages, whose handlers may still compare against it.
+  // Hands the handle over, unclosed: the caller or the system owns it now.
+  [[nodiscard]] Type release() { return std::exchange(handle_, Traits::none()); }
+  // Closes the handle held, if any, and holds `handle` instead. The old one
+  // is still held while it is closed: destroying a window sends it messages,
+  // whose handlers may still compare against it. The last error is the one
+  // from before the close, so that a caller can reset its handles on the way
+  // out of a failure and still report why it failed.
   void reset(Type handle = Traits::none()) {
-    if (handle_ != Traits::none()) Traits::release(handle_);
+    if (handle_ != Traits::none()) {
+      const DWORD error = GetLastError();
+      Traits::close(handle_);
+      SetLastError(error);
+    }
     handle_ = handle;
+  }
+  // Closes the handle held, if any, and gives the address where a call that
+  // makes a handle writes it.
+  Type* put() {
+    reset();
+    return &handle_;
   }
 
  private:
@@ -56,7 +74,7 @@ class UniqueHandle {
 struct KernelHandleTraits {
   using Type = HANDLE;
   static Type none() { return nullptr; }
-  static void release(Type handle) { CloseHandle(handle); }
+  static void close(Type handle) { CloseHandle(handle); }
 };
 using KernelHandle = UniqueHandle<KernelHandleTraits>;
 
@@ -65,7 +83,7 @@ using KernelHandle = UniqueHandle<KernelHandleTraits>;
 struct FileHandleTraits {
   using Type = HANDLE;
   static Type none() { return INVALID_HANDLE_VALUE; }
-  static void release(Type handle) { CloseHandle(handle); }
+  static void close(Type handle) { CloseHandle(handle); }
 };
 using FileHandle = UniqueHandle<FileHandleTraits>;
 
@@ -74,14 +92,14 @@ using FileHandle = UniqueHandle<FileHandleTraits>;
 struct WindowTraits {
   using Type = HWND;
   static Type none() { return nullptr; }
-  static void release(Type hwnd) { DestroyWindow(hwnd); }
+  static void close(Type hwnd) { DestroyWindow(hwnd); }
 };
 using Window = UniqueHandle<WindowTraits>;
 
 struct IconTraits {
   using Type = HICON;
   static Type none() { return nullptr; }
-  static void release(Type icon) { DestroyIcon(icon); }
+  static void close(Type icon) { DestroyIcon(icon); }
 };
 using Icon = UniqueHandle<IconTraits>;
 
@@ -89,7 +107,7 @@ using Icon = UniqueHandle<IconTraits>;
 struct WindowsHookTraits {
   using Type = HHOOK;
   static Type none() { return nullptr; }
-  static void release(Type hook) { UnhookWindowsHookEx(hook); }
+  static void close(Type hook) { UnhookWindowsHookEx(hook); }
 };
 using WindowsHook = UniqueHandle<WindowsHookTraits>;
 
@@ -97,14 +115,14 @@ using WindowsHook = UniqueHandle<WindowsHookTraits>;
 struct WinEventHookTraits {
   using Type = HWINEVENTHOOK;
   static Type none() { return nullptr; }
-  static void release(Type hook) { UnhookWinEvent(hook); }
+  static void close(Type hook) { UnhookWinEvent(hook); }
 };
 using WinEventHook = UniqueHandle<WinEventHookTraits>;
 
 struct DesktopTraits {
   using Type = HDESK;
   static Type none() { return nullptr; }
-  static void release(Type desktop) { CloseDesktop(desktop); }
+  static void close(Type desktop) { CloseDesktop(desktop); }
 };
 using Desktop = UniqueHandle<DesktopTraits>;
 
@@ -112,7 +130,7 @@ using Desktop = UniqueHandle<DesktopTraits>;
 struct FileSearchTraits {
   using Type = HANDLE;
   static Type none() { return INVALID_HANDLE_VALUE; }
-  static void release(Type search) { FindClose(search); }
+  static void close(Type search) { FindClose(search); }
 };
 using FileSearch = UniqueHandle<FileSearchTraits>;
 
@@ -120,7 +138,7 @@ using FileSearch = UniqueHandle<FileSearchTraits>;
 struct ModuleTraits {
   using Type = HMODULE;
   static Type none() { return nullptr; }
-  static void release(Type module) { FreeLibrary(module); }
+  static void close(Type module) { FreeLibrary(module); }
 };
 using Module = UniqueHandle<ModuleTraits>;
 
@@ -130,7 +148,7 @@ template <class T>
 struct GdiObjectTraits {
   using Type = T;
   static Type none() { return nullptr; }
-  static void release(Type object) { DeleteObject(object); }
+  static void close(Type object) { DeleteObject(object); }
 };
 using Brush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
 using Font = UniqueHandle<GdiObjectTraits<HFONT>>;
@@ -144,7 +162,7 @@ using Region = UniqueHandle<GdiObjectTraits<HRGN>>;
 struct CreatedDcTraits {
   using Type = HDC;
   static Type none() { return nullptr; }
-  static void release(Type dc) { DeleteDC(dc); }
+  static void close(Type dc) { DeleteDC(dc); }
 };
 using CreatedDc = UniqueHandle<CreatedDcTraits>;
 

@@ -12,12 +12,14 @@ namespace holdrim::win {
 
 // The DLL `name` (as "comdlg32.dll") from the system directory, and never by
 // its bare name: a file of that name in the current folder or beside the
-// program is not loaded instead. It is never unloaded, so the functions found
-// in it stay valid for the run. nullptr when it cannot be loaded.
+// program is not loaded instead. nullptr when it cannot be loaded. Each call
+// loads it once more: a caller that keeps it only for a while holds it in a
+// Module (win32/handle.h), which unloads it (bcrypt, for each hash).
 HMODULE system_dll(const wchar_t* name);
 
 // `function` of the system DLL `dll`, typed as the header declares it, for a
-// caller to keep (a static) from its first use on:
+// caller to keep (a static) from its first use on. The DLL is never unloaded,
+// so the function stays valid for the run:
 //   static const auto choose =
 //       system_function<decltype(&ChooseColorW)>(L"comdlg32.dll", "ChooseColorW");
 // nullptr when the DLL or the function is missing; the caller then fails the

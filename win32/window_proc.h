@@ -61,7 +61,7 @@ inline void detach_window(HWND hwnd) { SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0)
 struct AttachedWindowTraits {
   using Type = HWND;
   static Type none() { return nullptr; }
-  static void release(Type hwnd) {
+  static void close(Type hwnd) {
     detach_window(hwnd);
     DestroyWindow(hwnd);
   }

@@ -110,7 +110,8 @@ void keep_frame_to_its_edge(HWND frame) {
   Region ring(CreateRectRgn(0, 0, r.right, r.bottom));
   const Region inside(CreateRectRgn(edge, metrics.tmHeight, r.right - edge, r.bottom - edge));
   CombineRgn(ring.get(), ring.get(), inside.get(), RGN_DIFF);
-  if (SetWindowRgn(frame, ring.get(), FALSE)) ring.release();  // the window owns it once set
+  // The window owns the region once it is set.
+  if (SetWindowRgn(frame, ring.get(), FALSE)) static_cast<void>(ring.release());
 }
 
 Icon load_icon(HINSTANCE instance, int id, int width, int height) {

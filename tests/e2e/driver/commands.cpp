@@ -396,16 +396,15 @@ void cmd_forged_watchdog(const Args& args, Json& j) {
   const std::string& kind = arg(args, 2);
   const DWORD timeout_ms = static_cast<DWORD>(int_arg(args, 3, 5000));
   constexpr DWORD kRights = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
-  HANDLE handed = nullptr;
+  KernelHandle process_handed;
   if (kind == "program") {
-    handed = OpenProcess(kRights, TRUE, pid_of(resolve("main")));
+    process_handed.reset(OpenProcess(kRights, TRUE, pid_of(resolve("main"))));
   } else if (kind == "driver") {
-    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &handed, kRights,
-                    TRUE, 0);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
+                    process_handed.put(), kRights, TRUE, 0);
   } else {
     fail("forged_watchdog: program or driver");
   }
-  const KernelHandle process_handed(handed);
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   const KernelHandle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
   if (!process_handed || !event) fail("forged_watchdog: no handles");
@@ -454,7 +453,7 @@ void cmd_setrgn(const Args& args, Json& j) {
                                             top + static_cast<int>(number_arg(args, 5))));
   // The system owns the region once it is set.
   const bool set = SetWindowRgn(resolve(arg(args, 1)), region.get(), TRUE) != 0;
-  if (set) region.release();
+  if (set) static_cast<void>(region.release());
   j.member("result", set);
 }
 
