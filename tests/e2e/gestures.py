@@ -1,15 +1,19 @@
 """Gestures and measures that several end-to-end test files share: the main
 window's two heights at 96 DPI, folding the options panel out, typing into a
-text box as a person would, and the Unix process that runs the program."""
+text box as a person would, locking and unlocking, choosing a picture, and
+the Unix process that runs the program."""
 
 from pathlib import Path
 
 import harness
 import layout
-from harness import wait_until
+from harness import IDOK, wait_until
+from texts import NO_ATTEMPTS
 
 EXPANDED = round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))
 COLLAPSED = round(harness.twips_to_px(layout.COLLAPSED_HEIGHT, 96))
+PICTURES = harness.SOURCE_DIR / "tests" / "fixtures" / "pictures"
+GOOD, BROKEN = PICTURES / "good", PICTURES / "broken"
 
 
 def centre(rect):
@@ -17,15 +21,29 @@ def centre(rect):
     return (left + right) // 2, (top + bottom) // 2
 
 
+def rect_height(rect):
+    return rect[3] - rect[1]
+
+
 def height(s):
     """FRMmain's outer height in pixels."""
-    l, t, r, b = s.main()["rect"]
-    return b - t
+    return rect_height(s.main()["rect"])
 
 
 def expand(s):
     s.click("CMDoptions")
     wait_until(lambda: abs(height(s) - EXPANDED) <= 1, 5, "the options panel to open")
+
+
+def start_expanded(s, password):
+    s.launch(password)
+    s.accept_notice()
+    expand(s)
+
+
+def choose_file(s, path):
+    s.click("CMDbmp")
+    s.choose_file(path)
 
 
 def type_into(s, name, text):
@@ -83,10 +101,12 @@ def bring_prompt(s, x=40, y=40):
 
 
 def lock_by_click(s):
-    """Lock pressed with the mouse: the cover shows and FRMmain hides."""
+    """Lock pressed with the mouse: the cover shows and FRMmain hides.
+    Returns the cover as the driver describes it."""
     s.click("CMDlock")
     wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
     wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+    return s.drive("lock")
 
 
 def unlock_with(s, password):
@@ -98,5 +118,19 @@ def unlock_with(s, password):
     s.set_text("TXTpwd1", password)
     s.click("CMDunlocksys")
     s.msgbox(10)
-    s.answer(harness.IDOK)
+    s.answer(IDOK)
+    wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+
+
+def unlock_at_first_try(s, password):
+    """A click on the cover (on its picture too) calls up the prompt, which
+    comes up well away from that corner; the password opens with no wrong
+    attempt before it."""
+    s.mouse_click(900, 700)
+    wait_until(lambda: s.window("main", visible=True), 10, "FRMmain to come forward")
+    s.set_text("TXTpwd1", password)
+    s.click("CMDunlocksys")
+    box = s.msgbox(10)
+    assert box["text"] == NO_ATTEMPTS, box["text"]
+    s.answer(IDOK)
     wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")

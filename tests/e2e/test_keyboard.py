@@ -12,9 +12,10 @@ import time
 
 import harness
 import layout
+from cases import LockCase
 from harness import IDOK, wait_until
 from gestures import centre, type_into
-from test_lock import BUILT_IN_MESSAGE, INITIAL_MESSAGE, LockCase, attempts_text
+from texts import BUILT_IN_MESSAGE, INITIAL_MESSAGE, attempts_text
 
 
 def selection(s, name):

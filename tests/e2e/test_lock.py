@@ -7,126 +7,10 @@ the screen's resolution."""
 import time
 
 import harness
-import layout
-from harness import IDOK, wait_until
-from gestures import centre, type_into
-
-BLACK = (0, 0, 0)
-SCREEN = (0, 0) + harness.SCREEN_SIZE
-COLLAPSED_PX = round(harness.twips_to_px(layout.COLLAPSED_HEIGHT, 96))
-
-INITIAL_MESSAGE = ("Password Incorrect, This Action has been recorder and it will be reported "
-                   "to this computers Owner.")
-BUILT_IN_MESSAGE = ("The password given is wrong, type the password and try again. This logon "
-                    "attempt has been logged and will be reported to the owner.")
-NO_ATTEMPTS = 'There were "NO" attempts at accessing your system'
-
-
-def attempts_text(count):
-    return (f"There were {count} unsucesfull password cracking attempts at gaining access "
-            "to your computer.")
-
-
-def height(rect):
-    return rect[3] - rect[1]
-
-
-def z_order(s):
-    """Classes of the visible top-level windows, topmost first."""
-    return [w["class"] for w in s.windows()]
-
-
-class LockCase(harness.E2ETestCase):
-    def set_password_through_the_boxes(self, s, password):
-        for keys in ("alt+t", "alt+s"):
-            type_into(s, "TXTpwd1", password)
-            type_into(s, "TXTpwd2", password)
-            s.key(keys)
-            s.msgbox(10)
-            s.answer(IDOK)
-        self.assertTrue(s.control("CMDlock")["enabled"])
-
-    def assert_locked_under_a_still_cursor(self, s):
-        """FRMlock shows over the whole screen, black, topmost, with the key
-        suppression on; the mouse move made up under the still cursor when it
-        appears does not bring the prompt."""
-        lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
-        deadline = time.monotonic() + 1.0
-        while time.monotonic() < deadline:
-            self.assertIsNone(s.window("main", visible=True),
-                              "the prompt came up with no mouse move")
-            time.sleep(0.1)
-        self.assertEqual(lock["rect"], list(SCREEN))
-        self.assertTrue(lock["topmost"])
-        self.assertEqual(s.spi_get(), 1)
-        shot = s.screenshot()
-        self.assertEqual(shot.count_unlike(BLACK, SCREEN, step=2), 0,
-                         "the screen is not all black")
-        return lock
-
-    def bring_prompt(self, s, x=40, y=40):
-        """A real mouse move over the cover brings FRMmain as the prompt,
-        above the cover, with the focus in TXTpwd1."""
-        s.mouse_move(x, y)
-        s.mouse_move(x + 7, y + 5)
-        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
-        main = s.main()
-        self.assertEqual((main["focus"], main["active"]), ("TXTpwd1", "FRMmain"))
-        self.assertTrue(main["topmost"])
-        order = z_order(s)
-        self.assertLess(order.index(harness.MAIN_CLASS), order.index(harness.LOCK_CLASS), order)
-        self.assertGreater(s.screenshot().count_unlike(BLACK, main["rect"], step=3), 0,
-                           "the prompt is not on the screen")
-        return main
-
-    def unlock_attempt(self, s, keys=("alt+u",)):
-        """Presses Unlock; returns its message box, closed with OK and then
-        checked to have shown above the cover (closed first, so that a failed
-        check leaves no box in the way of the next step)."""
-        s.key(*keys)
-        box = s.msgbox(10)
-        order = z_order(s)
-        shot = s.screenshot()
-        s.answer(IDOK)
-        self.assertLess(order.index(harness.MSGBOX_CLASS), order.index(harness.LOCK_CLASS), order)
-        left, top, right, bottom = box["rect"]
-        area = ((right - left) // 3) * ((bottom - top) // 3)
-        self.assertGreater(shot.count_unlike(BLACK, box["rect"], step=3), area // 2,
-                           "the message box is hidden behind the cover")
-        self.assertEqual(box["title"], "Holdrim2")
-        self.assertEqual([(b["id"], b["text"]) for b in box["buttons"]], [(IDOK, "OK")])
-        return box
-
-    def assert_wrong(self, s, box, text, typed):
-        self.assertEqual((box["text"], box["icon"]), (text, "none"), box["icon_scores"])
-        self.assertIsNotNone(s.window("lock", visible=True))
-        self.assertEqual(s.text("TXTpwd1"), typed)
-
-    def assert_unlocked(self, s, desktop):
-        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
-        self.assertEqual([w for w in s.windows(all=True) if w["class"] == harness.COVER_CLASS],
-                         [])
-        self.assertEqual(s.spi_get(), 0)
-        c = s.controls()
-        main = c["__main__"]
-        self.assertTrue(main["visible"])
-        # An ordinary window again, still owned by the program's hidden owner
-        # (which keeps it off the task bar).
-        self.assertFalse(main["topmost"])
-        self.assertTrue(main["owner"])
-        self.assertEqual(height(main["rect"]), COLLAPSED_PX)
-        self.assertEqual(c["LBLpwd1"]["text"], "New Password:")
-        self.assertEqual((c["TXTpwd1"]["text"], c["TXTpwd2"]["text"]), ("", ""))
-        self.assertEqual({n: c[n]["visible"] for n in ("CMDlock", "CMDunlocksys", "TXTpwd2",
-                                                        "LBLpwd2")},
-                         {"CMDlock": True, "CMDunlocksys": False, "TXTpwd2": True,
-                          "LBLpwd2": True})
-        self.assertEqual({n: c[n]["enabled"] for n in ("CMDlock", "CMDexit", "CMDtest",
-                                                        "CMDoptions")},
-                         dict.fromkeys(("CMDlock", "CMDexit", "CMDtest", "CMDoptions"), True))
-        self.assertEqual(s.pixel(5, 5), desktop, "the desktop has not come back")
-
+from cases import LockCase, z_order
+from gestures import COLLAPSED, centre, rect_height, type_into
+from harness import wait_until
+from texts import BLACK, BUILT_IN_MESSAGE, INITIAL_MESSAGE, NO_ATTEMPTS, attempts_text
 
 class LockRoadTest(LockCase):
     def test_lock_wrong_right_and_lock_again(self):
@@ -144,7 +28,7 @@ class LockRoadTest(LockCase):
         self.bring_prompt(s)
         with self.step("the prompt: Enter Password:, Unlock, and Exit, Test and Options off"):
             c = s.controls()
-            self.assertEqual(height(c["__main__"]["rect"]), COLLAPSED_PX)
+            self.assertEqual(rect_height(c["__main__"]["rect"]), COLLAPSED)
             self.assertEqual(c["LBLpwd1"]["text"], "Enter Password:")
             self.assertEqual({n: c[n]["visible"] for n in ("CMDunlocksys", "CMDlock", "TXTpwd2",
                                                             "LBLpwd2")},
@@ -184,7 +68,7 @@ class LockRoadTest(LockCase):
         wait_until(lambda: s.control("CHKmessage")["checked"] is False, 5,
                    "CHKmessage to clear")
         s.mouse_click(*centre(s.control("CMDcancel")["rect"]))
-        wait_until(lambda: height(s.main()["rect"]) == COLLAPSED_PX, 5, "the panel to fold")
+        wait_until(lambda: rect_height(s.main()["rect"]) == COLLAPSED, 5, "the panel to fold")
 
         # Lock again with the mouse; the cursor stays where Lock was.
         s.mouse_click(*centre(s.control("CMDlock")["rect"]))
@@ -251,7 +135,7 @@ class LockHoldsTest(LockCase):
             for name in ("CMDexit", "CMDoptions", "CMDtest", "CMDlock"):
                 s.click(name, force=True)
             self.assert_still_locked(s, prompt_shown=True)
-            self.assertEqual(height(s.main()["rect"]), COLLAPSED_PX)
+            self.assertEqual(rect_height(s.main()["rect"]), COLLAPSED)
 
         with self.step("About stays usable and above the cover"):
             self.unlock_attempt(s, keys=("alt+a",))

@@ -9,91 +9,22 @@ import subprocess
 import time
 
 import harness
-import test_lock
+from cases import HoldCase, z_order
 from gestures import expand
 from harness import IDOK, wait_until
+from texts import BLACK, INITIAL_MESSAGE, SCREEN, attempts_text
 
-BLACK = (0, 0, 0)
-SCREEN = [0, 0, *harness.SCREEN_SIZE]
 INTRUDER_CLASS = "Hr2Drive.Intruder"
-INTRUDER_RECT = (100, 100, 400, 300)
 IDCANCEL = 2
 WM_QUIT, WM_TIMER, WM_SYSCOMMAND = 0x12, 0x113, 0x112
 SC_SIZE, SC_MOVE, SC_MINIMIZE, SC_MAXIMIZE = 0xF000, 0xF010, 0xF020, 0xF030
 SW_HIDE, SW_MINIMIZE = 0, 6
 TEXT_LIMIT = 4096
-WRONG_MESSAGE = test_lock.INITIAL_MESSAGE
-
-
-def z_order(s):
-    return [w["class"] for w in s.windows()]
 
 
 def beneath_the_cover(s, cls):
     order = z_order(s)
     return cls in order and order.index(harness.LOCK_CLASS) < order.index(cls)
-
-
-class HoldCase(test_lock.LockCase):
-    def start_locked(self, s, password="my secret", **launch):
-        # One argument holding a space would arrive quoted.
-        s.launch(*password.split(" "), **launch)
-        s.accept_notice()
-        desktop = s.pixel(5, 5)
-        s.point_at_desktop()
-        s.key("alt+l")
-        self.assert_locked_under_a_still_cursor(s)
-        return desktop
-
-    def assert_holds(self, s, prompt_shown=None):
-        """The program runs on, locked: FRMlock shown over the whole screen and
-        topmost, the suppression on."""
-        time.sleep(1.0)  # what the messages set off has had its time
-        self.assertTrue(s.alive(), "the program ended")
-        lock = wait_until(lambda: s.window("lock", visible=True), 2, "FRMlock to be shown")
-        self.assertEqual(lock["rect"], SCREEN)
-        self.assertTrue(lock["topmost"])
-        if prompt_shown is not None:
-            self.assertEqual(s.window("main")["visible"], prompt_shown)
-        self.assertEqual(s.spi_get(), 1)
-
-    def assert_only_the_password_opens(self, s, password, desktop):
-        if not s.window("main", visible=True):
-            self.bring_prompt(s)
-        s.set_text("TXTpwd1", password + "x")
-        s.click("CMDunlocksys")
-        box = s.msgbox(10)
-        self.assertEqual(box["text"], WRONG_MESSAGE)
-        s.answer(IDOK)
-        self.assertEqual(s.spi_get(), 1)
-        s.set_text("TXTpwd1", password)
-        s.click("CMDunlocksys")
-        box = s.msgbox(10)
-        self.assertNotEqual(box["text"], WRONG_MESSAGE)
-        s.answer(IDOK)
-        self.assert_unlocked(s, desktop)
-
-    def start_intruder(self, s, how):
-        """A topmost white window of another program over INTRUDER_RECT, shown
-        taking the keyboard ("activate") or not ("quiet")."""
-        left, top, right, bottom = INTRUDER_RECT
-        proc = subprocess.Popen(["wine", str(harness.DRIVER), "intruder",
-                                 *map(str, (left, top, right - left, bottom - top)), how],
-                                env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                text=True)
-        self.addCleanup(self.end_intruder, proc)
-        line = proc.stdout.readline()  # the driver answers at once
-        self.assertIn('"ok":true', line)
-        return proc
-
-    def end_intruder(self, proc):
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait(10)
 
 
 class ForgedMessagesTest(HoldCase):
@@ -296,11 +227,11 @@ class SurrogatePasswordTest(HoldCase):
         self.bring_prompt(s)
         s.drive("settext_units", "TXTpwd1", *self.PW_FFFD)
         s.click("CMDunlocksys")
-        self.assertEqual(self.answer_box(s), WRONG_MESSAGE)
+        self.assertEqual(self.answer_box(s), INITIAL_MESSAGE)
         self.assertEqual(s.spi_get(), 1)
         s.drive("settext_units", "TXTpwd1", *self.PW_D800)
         s.click("CMDunlocksys")
-        self.assertEqual(self.answer_box(s), test_lock.attempts_text(1))
+        self.assertEqual(self.answer_box(s), attempts_text(1))
         self.assert_unlocked(s, desktop)
 
 

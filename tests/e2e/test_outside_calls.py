@@ -12,10 +12,10 @@ import subprocess
 import time
 
 import harness
-import test_lock
-from gestures import type_into
+from cases import INTRUDER_RECT, HoldCase
+from gestures import COLLAPSED, height, type_into
 from harness import IDOK, wait_until
-from test_lock_holds import BLACK, INTRUDER_RECT, SCREEN, HoldCase
+from texts import BLACK, INITIAL_MESSAGE, SCREEN, attempts_text
 
 PASSWORD = "my secret"
 RELAY = ((r"Software\Wine\Debug", "RelayInclude", "user32.LockWorkStation"),)
@@ -90,7 +90,7 @@ class ControlsTest(OutsideCase):
             self.click_from_outside(s, "CMDexit", "CMDtest", "CMDoptions", "CMDlock")
             self.assert_nothing_answers(s)
             self.assert_holds(s, prompt_shown=True)
-            self.assertEqual(test_lock.height(s.main()["rect"]), test_lock.COLLAPSED_PX)
+            self.assertEqual(height(s), COLLAPSED)
 
         with self.step("Set Password, enabled, with a new text in both boxes"):
             s.set_text("TXTpwd2", "taken over")  # hidden while locked
@@ -109,7 +109,7 @@ class ControlsTest(OutsideCase):
         with self.step("only the password set before the lock opens it"):
             s.set_text("TXTpwd1", "taken over")
             s.click("CMDunlocksys")
-            self.assertEqual(s.msgbox(10)["text"], test_lock.INITIAL_MESSAGE)
+            self.assertEqual(s.msgbox(10)["text"], INITIAL_MESSAGE)
             s.answer(IDOK)
             self.assert_only_the_password_opens(s, PASSWORD, desktop)
         self.assertEqual(self.system_locks(), 0)
@@ -204,7 +204,7 @@ class PromptTest(OutsideCase):
                 s.answer(IDOK)
             type_into(s, "TXTpwd1", PASSWORD)
             s.key("Return")
-            self.assertEqual(s.msgbox(10)["text"], test_lock.attempts_text(1))
+            self.assertEqual(s.msgbox(10)["text"], attempts_text(1))
             s.answer(IDOK)
             self.assert_unlocked(s, desktop)
         self.assertEqual(self.system_locks(), 0)

@@ -19,10 +19,12 @@ from pathlib import Path
 
 import harness
 from harness import IDOK, wait_until
-from gestures import program_pid
-from test_pictures import BROKEN, GOOD, LOAD_ERROR, PICTURES, choose_file, lock, start_expanded, unlock
+from gestures import (BROKEN, GOOD, PICTURES, choose_file, lock_by_click, program_pid, start_expanded,
+                      unlock_at_first_try)
+from texts import LOAD_ERROR
 
 NEEDS_WIN32 = True
+PASSWORD = "pw"
 MIB = 1024 * 1024
 LARGEST = 8192 * 8192 * 4  # the budget: 64M pixels decoded at 4 bytes
 # What loading a picture may add to the peak, as a multiple of its decoded
@@ -96,7 +98,7 @@ class PictureMemoryTest(harness.E2ETestCase):
 
     def started(self, exe="win64"):
         s = self.session(exe=exe)
-        start_expanded(s)
+        start_expanded(s, PASSWORD)
         return s, Memory(program_pid(s))
 
     def load(self, s, memory, path, n):
@@ -124,9 +126,9 @@ class PictureMemoryTest(harness.E2ETestCase):
                 # and the decoder's are gone (the earlier picture too, when
                 # this one is no larger).
                 self.assertLessEqual(resident, decoded + SLACK)
-        locked = lock(s)
+        locked = lock_by_click(s)
         self.assertEqual(locked["PIClock"]["rect"][2] - locked["PIClock"]["rect"][0], 4096)
-        unlock(s)
+        unlock_at_first_try(s, PASSWORD)
 
     def check_refusals_then_largest(self, exe):
         s, memory = self.started(exe)

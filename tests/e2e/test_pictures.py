@@ -11,14 +11,11 @@ from pathlib import Path
 import harness
 import layout
 from harness import IDOK, wait_until
-from gestures import expand, height
+from gestures import (BROKEN, GOOD, PICTURES, choose_file, expand, height, lock_by_click,
+                      start_expanded, unlock_at_first_try)
+from texts import LOAD_ERROR
 
 PASSWORD = "pw"
-PICTURES = harness.SOURCE_DIR / "tests" / "fixtures" / "pictures"
-GOOD, BROKEN = PICTURES / "good", PICTURES / "broken"
-LOAD_ERROR = ("There was an error opening the select bmp graphic file, insure the file is "
-              "valid and you have security rites to open this file.")
-NO_ATTEMPTS = 'There were "NO" attempts at accessing your system'
 NAVY, PLUM, BLACK = (18, 52, 86), (150, 30, 110), (0, 0, 0)
 SCREEN_W, SCREEN_H = harness.SCREEN_SIZE
 
@@ -40,20 +37,9 @@ def close(a, b, tolerance):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
-def start_expanded(s):
-    s.launch(PASSWORD)
-    s.accept_notice()
-    expand(s)
-
-
 def choose_colour(s, rgb):
     s.click("CMDcolor")
     s.choose_colour(rgb)
-
-
-def choose_file(s, path):
-    s.click("CMDbmp")
-    s.choose_file(path)
 
 
 def apply_without_message(s):
@@ -65,25 +51,6 @@ def apply_without_message(s):
     box = s.window("msgbox")
     if box:
         raise AssertionError("Apply showed a message: " + s.msgbox()["text"])
-
-
-def lock(s):
-    s.click("CMDlock")
-    wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-    return s.drive("lock")
-
-
-def unlock(s):
-    # A click on the lock screen (on its picture too) brings the password
-    # prompt; it comes up well away from this corner.
-    s.mouse_click(900, 700)
-    wait_until(lambda: s.window("main", visible=True), 10, "FRMmain to come forward")
-    s.set_text("TXTpwd1", PASSWORD)
-    s.click("CMDunlocksys")
-    box = s.msgbox(10)
-    assert box["text"] == NO_ATTEMPTS, box["text"]
-    s.answer(IDOK)
-    wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
 
 
 def rect_of(window):
@@ -144,7 +111,7 @@ class LockScreenChecks:
 class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
     def test_chosen_colour_and_bitmap_on_the_lock_screen_then_black_after_unlock(self):
         s = self.session()
-        start_expanded(s)
+        start_expanded(s, PASSWORD)
         choose_colour(s, NAVY)
         with self.step("PICcolor shows the chosen colour"):
             swatch = s.control("PICcolor")["rect"]
@@ -165,7 +132,7 @@ class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
             self.assertIsNotNone(s.window("main", visible=True))
 
         w, h, quadrants = expected_pictures()["bmp24.bmp"]
-        locked = lock(s)
+        locked = lock_by_click(s)
         with self.step("the lock screen: the picture centred on the colour"):
             self.assertEqual(rect_of(locked), (0, 0, SCREEN_W, SCREEN_H))
             self.assert_centred(locked["PIClock"], w, h)
@@ -174,10 +141,10 @@ class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
             self.assert_picture_shown(shot, locked["PIClock"], quadrants, 4, NAVY)
             self.assert_cover(s, shot, NAVY)
 
-        unlock(s)
+        unlock_at_first_try(s, PASSWORD)
         with self.step("unlocking ends the key suppression"):
             self.assertEqual(s.spi_get(), 0)
-        locked = lock(s)
+        locked = lock_by_click(s)
         with self.step("the next lock screen is a new one: black, no picture"):
             shot = s.screenshot()
             main = main_rect_if_shown(s)
@@ -189,7 +156,7 @@ class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
             for y in range(top, top + ph):
                 for x in range(left, left + pw):
                     self.assertEqual(shot.pixel(x, y), BLACK, f"PIClock pixel {x},{y}")
-        unlock(s)
+        unlock_at_first_try(s, PASSWORD)
 
     def test_picture_larger_than_the_screen_overhangs_equally(self):
         # Bottom-up and top-down, each decoded in several bands of rows.
@@ -198,14 +165,14 @@ class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
         subprocess.run([sys.executable, str(PICTURES / "make_fixtures.py"), "--large", str(work),
                         "large.bmp", "large_topdown.bmp"], check=True, timeout=120)
         s = self.session()
-        start_expanded(s)
+        start_expanded(s, PASSWORD)
         for name in ("large.bmp", "large_topdown.bmp"):
             with self.subTest(picture=name):
                 if abs(height(s) - round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))) > 1:
                     expand(s)
                 choose_file(s, work / name)
                 apply_without_message(s)
-                locked = lock(s)
+                locked = lock_by_click(s)
                 # 2000 x 1500: 488 px over the left and the right edge, 366 over
                 # the top and the bottom.
                 self.assertEqual(locked["PIClock"]["rect"], [-488, -366, 1512, 1134])
@@ -222,33 +189,33 @@ class ColourAndPictureTest(LockScreenChecks, harness.E2ETestCase):
                                        ((SCREEN_W // 2, 0), green), ((0, SCREEN_H // 2), blue)):
                     if not inside(x, y, main):
                         self.assertEqual(shot.pixel(x, y), colour, f"pixel {x},{y}")
-                unlock(s)
+                unlock_at_first_try(s, PASSWORD)
 
     def test_every_good_fixture_loads_and_shows(self):
         s = self.session()
-        start_expanded(s)
+        start_expanded(s, PASSWORD)
         choose_colour(s, NAVY)
         for name, (w, h, quadrants) in expected_pictures().items():
             with self.step(f"the picture {name}"):
                 if s.window("lock", visible=True):
-                    unlock(s)  # a failed check left it locked
+                    unlock_at_first_try(s, PASSWORD)  # a failed check left it locked
                 if abs(height(s) - round(harness.twips_to_px(layout.EXPANDED_HEIGHT, 96))) > 1:
                     expand(s)
                 choose_file(s, GOOD / name)
                 apply_without_message(s)
-                locked = lock(s)
+                locked = lock_by_click(s)
                 self.assert_centred(locked["PIClock"], w, h)
                 shot = s.screenshot()
                 # 5-bit channels widen to 248 or 255; JPEG rounds.
                 self.assert_picture_shown(shot, locked["PIClock"], quadrants,
                                           12 if name.endswith(".jpg") else 8, NAVY)
-                unlock(s)
+                unlock_at_first_try(s, PASSWORD)
 
 
 class BrokenPictureTest(LockScreenChecks, harness.E2ETestCase):
     def test_every_unloadable_file_is_answered_and_apply_goes_on(self):
         s = self.session()
-        start_expanded(s)
+        start_expanded(s, PASSWORD)
         # A good picture first: each refusal must leave it in place.
         choose_colour(s, NAVY)
         choose_file(s, GOOD / "bmp24.bmp")
@@ -285,7 +252,7 @@ class BrokenPictureTest(LockScreenChecks, harness.E2ETestCase):
                 self.assertIsNone(s.window("msgbox"), "a second message")
                 self.assertTrue(s.alive())
 
-        locked = lock(s)
+        locked = lock_by_click(s)
         with self.step("the good picture stayed, and the last colour came through"):
             w, h, quadrants = expected_pictures()["bmp24.bmp"]
             self.assert_centred(locked["PIClock"], w, h)
@@ -293,7 +260,7 @@ class BrokenPictureTest(LockScreenChecks, harness.E2ETestCase):
             s.save_artifact("lock-after-broken-files")
             self.assert_picture_shown(shot, locked["PIClock"], quadrants, 4, PLUM)
             self.assert_cover(s, shot, PLUM)
-        unlock(s)
+        unlock_at_first_try(s, PASSWORD)
 
 if __name__ == "__main__":
     harness.main()

@@ -7,8 +7,9 @@ with the focus."""
 import time
 
 import harness
+from cases import LockCase
 from harness import IDOK, wait_until
-from test_lock import NO_ATTEMPTS, LockCase
+from texts import NO_ATTEMPTS
 
 CAPS_LOCK_WARNING = "Caps Lock is on: the password may come out wrong."
 WARNING_CLASS = "Holdrim2.CapsLock"

@@ -5,6 +5,7 @@ import time
 
 import harness
 import layout
+from cases import MainWindowChecks
 from harness import IDNO, IDYES, wait_until
 
 NOTICE_TITLE = "Holdrim Disclaimer and Legal Notice."
@@ -60,89 +61,8 @@ class NoticeTest(harness.E2ETestCase):
                 self.assertEqual(s.spi_get(), preset)
 
 
-class MainWindowTest(harness.E2ETestCase):
-    """The main window as it first shows, looked at without touching it."""
-
+class MainWindowTest(MainWindowChecks, harness.E2ETestCase):
     dpi = 96
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.s = cls.class_session(dpi=cls.dpi if cls.dpi != 96 else None)
-        cls.s.launch()
-        cls.s.accept_notice()
-        cls.controls = cls.s.controls()
-        cls.main = cls.controls["__main__"]
-        cls.screen = cls.s.drive("dpi")
-
-    def test_dpi_is_the_one_asked_for(self):
-        self.assertEqual(self.screen["dpi"], self.dpi)
-
-    def test_size_and_place(self):
-        left, top, width, height = layout.expected_window_rect(
-            self.dpi, self.screen["screen_width"], self.screen["screen_height"])
-        l, t, r, b = self.main["rect"]
-        for what, actual, wanted in (("left", l, left), ("top", t, top),
-                                     ("width", r - l, width), ("height", b - t, height)):
-            self.assertLessEqual(abs(actual - wanted), 1,
-                                 f"{what} {actual} px, wanted {wanted:.2f}")
-
-    def test_every_control_where_the_layout_puts_it(self):
-        self.assertEqual(layout.layout_mismatches(self.controls, self.dpi), [])
-
-    def test_caption_and_frame(self):
-        WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_THICKFRAME = (
-            0x00080000, 0x00020000, 0x00010000, 0x00040000)
-        WS_EX_APPWINDOW, WS_EX_TOOLWINDOW = 0x00040000, 0x00000080
-        self.assertEqual(self.main["title"], layout.CAPTION)
-        style = self.main["style"]
-        for name, bit in (("system menu", WS_SYSMENU), ("minimise box", WS_MINIMIZEBOX),
-                          ("maximise box", WS_MAXIMIZEBOX), ("sizing border", WS_THICKFRAME)):
-            self.assertFalse(style & bit, f"FRMmain has a {name}")
-        # Off the task bar: owned (by the hidden owner) and not an app window,
-        # or a tool window.
-        exstyle = self.main["exstyle"]
-        self.assertTrue(exstyle & WS_EX_TOOLWINDOW or
-                        (self.main["owner"] and not exstyle & WS_EX_APPWINDOW),
-                        "FRMmain would show on the task bar")
-
-    def test_the_heading_keeps_its_size_and_the_logo_its_sharpness(self):
-        c = self.controls
-
-        def tall(name):
-            l, t, r, b = c[name]["rect"]
-            return b - t
-
-        # LBLtitle and LBLme are both one line of their text, exactly.
-        self.assertGreater(tall("LBLtitle"), 1.3 * tall("LBLme"))
-        if self.dpi > 96:
-            # The 16-colour 32x32 image blown up would show its 16 colours at
-            # most; the logo's own image at this size is smooth.
-            l, t, r, b = c["IMGLogo"]["rect"]
-            shot = self.s.screenshot()
-            colours = {shot.pixel(x, y) for y in range(t, b) for x in range(l, r)}
-            self.assertGreater(len(colours), 24)
-
-    def test_initial_states(self):
-        c = self.controls
-        self.assertEqual(self.main["focus"], "CMDexit")
-        self.assertEqual(self.main["active"], "FRMmain")
-        states = {name: c[name]["enabled"] for name in ("CMDlock", "CMDset", "CMDapply",
-                                                        "Slider1", "CMDexit", "CMDoptions",
-                                                        "CMDtest", "CMDabout")}
-        self.assertEqual(states, {"CMDlock": False, "CMDset": False, "CMDapply": False,
-                                  "Slider1": False, "CMDexit": True, "CMDoptions": True,
-                                  "CMDtest": True, "CMDabout": True})
-        self.assertFalse(c["CMDunlocksys"]["shown"])
-        self.assertTrue(c["CMDlock"]["visible"])
-        self.assertEqual({n: c[n]["checked"] for n in ("CHKmessage", "OPTlogoff", "OPTreboot",
-                                                         "OPTnone")},
-                         {"CHKmessage": True, "OPTlogoff": False, "OPTreboot": False,
-                          "OPTnone": True})
-        self.assertEqual((c["TXTpwd1"]["text"], c["TXTpwd2"]["text"]), ("", ""))
-        self.assertIsNone(self.s.window("lock"), "FRMlock exists before any lock")
-        if self.dpi == 96:
-            self.s.save_artifact("main-window", crop=self.main["rect"])
 
 
 class KeyboardTest(harness.E2ETestCase):

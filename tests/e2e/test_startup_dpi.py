@@ -4,10 +4,10 @@ the screen's edge it comes down just far enough to show it."""
 
 import harness
 import layout
-import test_startup
+from cases import MainWindowChecks
 
 
-class MainWindowAt144Dpi(test_startup.MainWindowTest):
+class MainWindowAt144Dpi(MainWindowChecks, harness.E2ETestCase):
     dpi = 144
 
 
