@@ -20,13 +20,6 @@ void secure_zero(void* data, std::size_t size) {
   while (size--) *p++ = 0;
 }
 
-bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-  if (a.size() != b.size()) return false;
-  volatile std::uint8_t differ = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) differ = differ | (a[i] ^ b[i]);
-  return differ == 0;
-}
-
 void set_secret_memory(SecretMemory memory) { g_memory = memory; }
 
 namespace detail {

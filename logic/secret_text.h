@@ -16,9 +16,22 @@ namespace holdrim {
 // nobody reads.
 void secure_zero(void* data, std::size_t size);
 
-// true when both spans hold the same bytes. The time taken depends on their
-// lengths only, never on where they first differ.
-bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+// true when `a` and `b` hold the same bytes. Every byte of both is read
+// whatever differs where, so the time taken depends on their lengths only.
+// Bytes is any sized sequence of bytes read by index: a span, or a test's
+// sequence that counts what is read.
+template <typename Bytes>
+bool same_bytes_of(const Bytes& a, const Bytes& b) {
+  if (a.size() != b.size()) return false;
+  volatile std::uint8_t differ = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    differ = differ | static_cast<std::uint8_t>(a[i] ^ b[i]);
+  return differ == 0;
+}
+
+inline bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  return same_bytes_of(a, b);
+}
 
 // Where secrets' buffers come from. The default is the heap; the platform can
 // set its own (pages kept out of the page file) before the first secret.

@@ -404,6 +404,9 @@ class FakeWorld final : public MainWindow,
   int hashes = 0;
   std::uint64_t iterations_asked = 0;
   bool crypto_fails = false;
+  // The key is the password's first bytes, zero after them: a test chooses
+  // where two hashes differ.
+  bool hash_is_text = false;
   std::uint8_t next_salt = 1;
   bool random(std::span<std::uint8_t> out) override {
     if (crypto_fails) return false;
@@ -415,6 +418,10 @@ class FakeWorld final : public MainWindow,
     ++hashes;
     iterations_asked = iterations;
     if (crypto_fails) return false;
+    if (hash_is_text) {
+      for (std::size_t i = 0; i < key.size(); ++i) key[i] = i < password.size() ? password[i] : 0;
+      return true;
+    }
     for (std::size_t i = 0; i < key.size(); ++i) {
       std::uint64_t h = 0xcbf29ce484222325ull ^ i;  // FNV-1a, a different start per byte
       for (auto b : salt) h = (h ^ b) * 0x100000001b3ull;

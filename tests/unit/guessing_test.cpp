@@ -144,8 +144,11 @@ struct CompareCase {
   std::string password;
   std::string typed;
   bool opens;
+  bool hash_is_text = false;  // the fake's key is the text: the rows choose where keys differ
 };
 void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kKeyText = "0123456789abcdefghijklmnopqrstuv";
 
 class HashedCompare : public Rig, public testing::WithParamInterface<CompareCase> {};
 
@@ -153,6 +156,7 @@ class HashedCompare : public Rig, public testing::WithParamInterface<CompareCase
 // spaces and every unit count, an unpaired surrogate included (the WTF-8 of
 // U+D800 against U+FFFD, which the system's conversion would make equal).
 TEST_P(HashedCompare, OpensForExactlyTheTextSet) {
+  w.hash_is_text = GetParam().hash_is_text;
   start();
   w.texts[Control::TXTpwd1] = w.texts[Control::TXTpwd2] = GetParam().password;
   click(Control::CMDtest);
@@ -173,7 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"prefix", "pw123", "pw12", false},
                     CompareCase{"pair", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true},
                     CompareCase{"lone_surrogate", "pw\xED\xA0\x80", "pw\xEF\xBF\xBD", false},
-                    CompareCase{"empty", "pw", "", false}),
+                    CompareCase{"empty", "pw", "", false},
+                    // 32 characters, the key's length: the keys differ in one
+                    // byte, the first, one in the middle or the last.
+                    CompareCase{"key_differs_in_its_first_byte", kKeyText,
+                                "#" + kKeyText.substr(1), false, true},
+                    CompareCase{"key_differs_in_a_middle_byte", kKeyText,
+                                kKeyText.substr(0, 16) + "#" + kKeyText.substr(17), false, true},
+                    CompareCase{"key_differs_in_its_last_byte", kKeyText,
+                                kKeyText.substr(0, 31) + "#", false, true},
+                    CompareCase{"same_key", kKeyText, kKeyText, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The boxes are emptied by overwriting, never by a bare empty text, at each
