@@ -1,7 +1,9 @@
 // Wrong passwords in a row slow the next guesses down. A person's few typos
 // are answered at once; after them each wrong attempt makes the next one wait,
 // longer and longer up to half a minute, so that guessing by machine gets
-// nowhere. The run starts again at the right password.
+// nowhere. The run starts again at the right password. Each wait runs from
+// the moment the wrong-password message is closed, so that the person sees it
+// count down; until then nothing is checked.
 #pragma once
 
 #include <array>
@@ -19,19 +21,27 @@ inline constexpr std::array<int, 10> kWaitAfterWrong = {0, 0, 0, 0, 1, 2, 4, 8, 
 // of guessing, however fast they come: the schedule's bound.
 int most_checked_within(int seconds);
 
+// Its whole state is the three plain values below: a copy of the object
+// carries the run, the wait and whether it is held.
 class GuessThrottle {
  public:
   // A wrong attempt was checked at `now` (milliseconds): the wait it starts.
+  // The wait is held, nothing checked, until start_wait; it runs out no
+  // sooner than `now` plus the wait in any case.
   int on_wrong(std::uint64_t now);
-  void on_right() { in_a_row_ = 0, until_ = 0; }
+  // The person has been answered: the whole wait runs from `now`.
+  void start_wait(std::uint64_t now);
+  void on_right() { in_a_row_ = 0, until_ = 0, held_ = false; }
   // true while no attempt may be checked.
-  bool waiting(std::uint64_t now) const { return now < until_; }
-  // What is left of the wait in whole seconds, rounded up; 0 once it is over.
+  bool waiting(std::uint64_t now) const { return held_ || now < until_; }
+  // What is left of the wait in whole seconds, rounded up; 0 once it is
+  // over. The whole wait while it is held.
   int seconds_left(std::uint64_t now) const;
 
  private:
   int in_a_row_ = 0;
   std::uint64_t until_ = 0;  // the first moment an attempt is checked again
+  bool held_ = false;        // the wait waits for start_wait
 };
 
 }  // namespace holdrim

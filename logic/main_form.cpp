@@ -317,12 +317,16 @@ void MainForm::on_unlock_click() {
   if (!state_.password.matches(crypto_, window_.secret_text(Control::TXTpwd1).bytes())) {
     // Saturates rather than wrapping to a negative count.
     if (state_.failedAttempts < std::numeric_limits<std::int16_t>::max()) ++state_.failedAttempts;
+    // The wait shows before the message and runs from its OK: run out
+    // behind the box, it would never be seen counting. Until then nothing is
+    // checked, whatever posts an Unlock meanwhile.
     throttle_.on_wrong(system_.milliseconds());
     show_wait();
     show_message(window_.checked(Control::CHKmessage)
                      ? std::string_view(state_.wrongPasswordMessage)
                      : text::kBuiltInWrongPasswordMessage,
                  style::kOk);
+    throttle_.start_wait(system_.milliseconds());
     // Back in the box with the text kept and selected: typing replaces it.
     window_.focus(Control::TXTpwd1);
     window_.select_all(Control::TXTpwd1);

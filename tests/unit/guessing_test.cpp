@@ -79,6 +79,46 @@ TEST_F(Guessing, DuringAWaitNothingIsCheckedCountedOrAnswered) {
             std::string(text::kAttemptsBefore) + "5" + std::string(text::kAttemptsAfter));
 }
 
+// The wait runs from the wrong-password message's OK: read for longer than
+// the wait, the message still leaves all of it to count down in sight. While
+// the message is open nothing is checked, even after a typo that waits for
+// nothing, whatever posts an Unlock or Enter.
+TEST_F(Guessing, TheWaitRunsFromTheMessagesOkAndNothingIsCheckedBefore) {
+  const auto unlock_meanwhile = [&](int seconds) {
+    w.while_box_open = [this, seconds] {
+      pass_seconds(seconds);
+      attempt(kPassword);
+      form.on_enter(Control::TXTpwd1);
+    };
+  };
+  unlock_meanwhile(1);
+  int hashes = w.hashes;
+  attempt("guess");  // the first: no wait
+  EXPECT_EQ(form.state().failedAttempts, 1);
+  EXPECT_EQ(w.boxes.size(), 1u);
+  EXPECT_EQ(w.hashes, hashes + 1);  // the guess's only
+  EXPECT_TRUE(form.lock_screen().shown());
+
+  for (int i = 0; i < 4; ++i) attempt("guess");
+  pass_seconds(1);
+  unlock_meanwhile(10);
+  hashes = w.hashes;
+  attempt("guess");  // the sixth: a wait of 2 s, the message read for 10
+  EXPECT_EQ(w.hashes, hashes + 1);
+  EXPECT_EQ(form.state().failedAttempts, 6);
+  EXPECT_EQ(w.text(Control::LBLpwd1), wait_label(2));
+  EXPECT_FALSE(w.enabled(Control::CMDunlocksys));
+  pass_seconds(1);
+  EXPECT_EQ(w.text(Control::LBLpwd1), wait_label(1));
+  attempt(kPassword);
+  EXPECT_TRUE(form.lock_screen().shown());
+  pass_seconds(1);
+  EXPECT_TRUE(w.enabled(Control::CMDunlocksys));
+  attempt(kPassword);
+  EXPECT_FALSE(form.lock_screen().exists());
+  EXPECT_EQ(form.state().failedAttempts, 6);
+}
+
 // The prompt shows the wait and what is left of it, once a second, with
 // Unlock disabled; outside a wait it is as before.
 TEST_F(Guessing, ThePromptShowsTheTimeLeftAndComesBackAtTheEnd) {
