@@ -12,7 +12,9 @@ jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 scripts/setup.sh
 # Builds everything and writes the release package, which the tests open.
 scripts/package.sh >/dev/null
-if ! ctest --test-dir build/native-asan -L 'unit|fuzz' --output-on-failure -j "$jobs"; then
+# A tree with no test to run (GoogleTest not found, say) fails here; it does
+# not pass in silence.
+if ! ctest --test-dir build/native-asan -L 'unit|fuzz' --no-tests=error --output-on-failure -j "$jobs"; then
   echo "The unit tests under the sanitizers or the fuzz runs failed (build/native-asan)." >&2
   exit 1
 fi
@@ -20,4 +22,4 @@ fi
 export HOLDRIM2_E2E_REQUIRE=1
 # Screenshots of failures from earlier runs would only mislead.
 rm -rf build/e2e/artifacts
-exec ctest --test-dir build/native --output-on-failure -j "$jobs"
+exec ctest --test-dir build/native --no-tests=error --output-on-failure -j "$jobs"
