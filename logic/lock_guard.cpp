@@ -17,13 +17,6 @@ void LockGuard::on_lock_shown() {
   update();
 }
 
-void LockGuard::on_unlock() {
-  lock_shown_ = false;
-  disabled_ = false;
-  system_.set_lock_shown(false);
-  update();
-}
-
 void LockGuard::on_disable() {
   disabled_ = true;
   update();

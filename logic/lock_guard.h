@@ -14,12 +14,12 @@ class LockGuard {
 
   // The lock screen came up (Lock) and stays until the successful Unlock.
   void on_lock_shown();
-  void on_unlock();
   // Disable and Enable: the keys are held back in between too, so that the
   // Disable button shows something real on every system.
   void on_disable();
   void on_enable();
-  // Every way out: nothing stays held.
+  // Every way out, the successful Unlock and the program's end: nothing
+  // stays held.
   void release();
 
   // Once a second while locked, and when the system reports a desktop

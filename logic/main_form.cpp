@@ -341,7 +341,7 @@ void MainForm::on_unlock_click() {
     show_message(text::kNoAttempts, style::kStop);
   }
   throttle_.on_right();
-  guard_.on_unlock();
+  guard_.release();
   suppression_.off();
   lock_.close();  // switches the suppression off once more
   // Last of what lets go: a program ended before this point still hands the
