@@ -3,11 +3,15 @@
 // so a control added here is known to the handlers, the window layer, the
 // unit tests' fakes and the end-to-end driver at once. The window layer's
 // layout table must have a row for it too, which it checks at compile time.
+// How each control starts is here too, for the window layer and the fakes.
 #pragma once
 
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string_view>
+
+#include "logic/texts.h"
 
 // X(name) for each control, in the order of holdrim::Control. A control's
 // window id is its place here, so the order is kept.
@@ -85,6 +89,49 @@ constexpr std::optional<Control> control_named(std::string_view name) {
   for (int i = 0; i < kControlCount; ++i)
     if (kControlNames[i] == name) return static_cast<Control>(i);
   return std::nullopt;
+}
+
+// How a control starts when FRMmain is made, where it does not start
+// enabled, shown, unchecked and with the caption of the window layer's
+// layout. The window layer makes its controls so and the unit tests' fake
+// FRMmain starts so: what the logic finds before any handler has run.
+enum StartFlags : std::uint32_t {
+  kStartsDisabled = 1u << 0,
+  kStartsHidden = 1u << 1,
+  kStartsChecked = 1u << 2,  // check box checked, option button selected
+};
+
+struct FirstState {
+  Control control;
+  std::uint32_t flags = 0;
+  // The first text, where it is one of the program's texts that the logic
+  // writes or reads too (the layout's row then has no caption).
+  std::string_view text = {};
+};
+
+inline constexpr FirstState kFirstStates[] = {
+    {Control::LBLtitle, 0, text::kTitle},
+    {Control::LBLpwd1, 0, text::kNewPasswordLabel},
+    {Control::CMDset, kStartsDisabled},
+    {Control::CMDlock, kStartsDisabled},
+    {Control::CMDunlocksys, kStartsHidden},
+    {Control::CHKmessage, kStartsChecked},
+    {Control::TXTmessage, 0, text::kInitialWrongPasswordMessage},
+    {Control::OPTlogoff, 0, text::kLogoffAfterUnset},
+    {Control::Slider1, kStartsDisabled},
+    {Control::OPTreboot, 0, text::kRebootAfterUnset},
+    {Control::OPTnone, kStartsChecked},
+    {Control::CMDapply, kStartsDisabled},
+};
+
+constexpr FirstState first_state(Control c) {
+  for (const FirstState& f : kFirstStates)
+    if (f.control == c) return f;
+  return {c};
+}
+
+constexpr bool starts(Control c, std::uint32_t flags) {
+  return (first_state(c).flags & flags) != 0;
 }
 
 }  // namespace holdrim

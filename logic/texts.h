@@ -92,6 +92,9 @@ inline constexpr std::string_view kPictureLoadFailed =
     "There was an error opening the select bmp graphic file, insure the file is valid and you "
     "have security rites to open this file.";
 // "Logoff after " + minutes + kMinutesAfter, likewise for reboot.
+// OPTlogoff's and OPTreboot's captions until the slider is first moved.
+inline constexpr std::string_view kLogoffAfterUnset = "Logoff after ? minutes.";
+inline constexpr std::string_view kRebootAfterUnset = "Reboot after ? minutes.";
 inline constexpr std::string_view kLogoffAfterBefore = "Logoff after ";
 inline constexpr std::string_view kRebootAfterBefore = "Reboot after ";
 inline constexpr std::string_view kMinutesAfter = " minutes.";
@@ -102,6 +105,9 @@ inline constexpr std::string_view kConfirmLogoffTitle = "Logoff Windows Confirma
 inline constexpr std::string_view kConfirmReboot =
     "Are you sure that you want to Reboot your System?";
 inline constexpr std::string_view kConfirmRebootTitle = "Reboot your System Confirmation.";
+// FRMmain's heading (LBLtitle) and About's text name the version of the
+// build; a unit test holds both to it.
+inline constexpr std::string_view kTitle = "Holdrim 2.0.1 (beta).";
 inline constexpr std::string_view kAbout = "Holdrim 2.0.1 (beta).\r\nBy Pellowan.";
 
 // Beside a password box with the focus while Caps Lock is on, where the

@@ -53,7 +53,16 @@ constexpr bool labels_name_tab_stops() {
   return true;
 }
 
+// A row has no caption exactly where the logic gives the control its first
+// text.
+constexpr bool first_texts_from_the_logic() {
+  for (const Row& r : kLayout)
+    if ((r.caption == kFirstText) == first_state(r.control).text.empty()) return false;
+  return true;
+}
+
 static_assert(rows_in_control_order());
+static_assert(first_texts_from_the_logic());
 static_assert(labels_name_tab_stops());
 static_assert(tab_order_complete());
 static_assert(frames_hold_their_children());

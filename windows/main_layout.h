@@ -31,19 +31,18 @@ enum class Kind {
 // input while the window is collapsed.
 enum class Band { Upper, Lower };
 
-// Initial state and presentation, as bits.
+// Presentation, as bits. How a control starts (disabled, hidden, checked,
+// a first text of the logic's) is logic/controls.h's first_state, which the
+// unit tests' fakes read too.
 enum State : std::uint32_t {
   kNone = 0,
-  kDisabled = 1u << 0,
-  kHidden = 1u << 1,
-  kChecked = 1u << 2,   // check box checked, option button selected
-  kPassword = 1u << 3,  // every character shown as "*"
-  kAutoSize = 1u << 4,  // label: sized to its text, one line
-  kWrap = 1u << 5,      // label: text wraps inside its box
-  kTitleFont = 1u << 6,
-  kOverlay = 1u << 7,  // drawn above the picture it lies on (LBLme on IMGspider)
-  kWhite = 1u << 8,    // white background
-  kGroup = 1u << 9,    // first control of an option-button group
+  kPassword = 1u << 0,  // every character shown as "*"
+  kAutoSize = 1u << 1,  // label: sized to its text, one line
+  kWrap = 1u << 2,      // label: text wraps inside its box
+  kTitleFont = 1u << 3,
+  kOverlay = 1u << 4,  // drawn above the picture it lies on (LBLme on IMGspider)
+  kWhite = 1u << 5,    // white background
+  kGroup = 1u << 6,    // first control of an option-button group
 };
 
 struct Row {
@@ -52,7 +51,7 @@ struct Row {
   Band band;
   std::optional<Control> frame;  // nullopt: directly in the window
   int left, top, width, height;
-  const wchar_t* caption;
+  const wchar_t* caption;  // kFirstText: the logic's (first_state)
   std::uint32_t state;
   int tab;  // place in the tab order, -1 when not focusable
 };
@@ -60,29 +59,30 @@ struct Row {
 constexpr bool has(const Row& row, std::uint32_t state) { return (row.state & state) != 0; }
 
 inline constexpr std::optional<Control> kInWindow = std::nullopt;
+inline constexpr const wchar_t* kFirstText = nullptr;
 
 // clang-format off
 inline constexpr std::array<Row, kControlCount> kLayout = {{
   // Upper band.
   {Control::IMGspider,    Kind::Picture, Band::Upper, kInWindow, 0,    0,    2010, 1755, L"", kNone, -1},
-  {Control::LBLtitle,     Kind::Label,   Band::Upper, kInWindow, 2220, 0,    2565, 360,  L"Holdrim 2.0.1 (beta).", kAutoSize | kTitleFont, -1},
+  {Control::LBLtitle,     Kind::Label,   Band::Upper, kInWindow, 2220, 0,    2565, 360,  kFirstText, kAutoSize | kTitleFont, -1},
   {Control::IMGLogo,      Kind::Picture, Band::Upper, kInWindow, 5340, 360,  480,  480,  L"", kNone, -1},
-  {Control::LBLpwd1,      Kind::Label,   Band::Upper, kInWindow, 2220, 420,  810,  375,  L"New Password:", kWrap, -1},
+  {Control::LBLpwd1,      Kind::Label,   Band::Upper, kInWindow, 2220, 420,  810,  375,  kFirstText, kWrap, -1},
   {Control::TXTpwd1,      Kind::TextBox, Band::Upper, kInWindow, 3120, 480,  1335, 315,  L"", kPassword | kWhite, 4},
   {Control::CMDtest,      Kind::Button,  Band::Upper, kInWindow, 4560, 480,  675,  330,  L"&Test", kNone, 6},
   {Control::LBLpwd2,      Kind::Label,   Band::Upper, kInWindow, 2220, 840,  795,  435,  L"Confirm Password:", kWrap, -1},
   {Control::TXTpwd2,      Kind::TextBox, Band::Upper, kInWindow, 3120, 900,  1335, 330,  L"", kPassword | kWhite, 5},
-  {Control::CMDset,       Kind::Button,  Band::Upper, kInWindow, 4560, 900,  1275, 330,  L"&Set Password", kDisabled, 7},
-  {Control::CMDlock,      Kind::Button,  Band::Upper, kInWindow, 2160, 1380, 800,  330,  L"&Lock", kDisabled, 2},
-  {Control::CMDunlocksys, Kind::Button,  Band::Upper, kInWindow, 2160, 1380, 800,  330,  L"&Unlock", kHidden, 24},
+  {Control::CMDset,       Kind::Button,  Band::Upper, kInWindow, 4560, 900,  1275, 330,  L"&Set Password", kNone, 7},
+  {Control::CMDlock,      Kind::Button,  Band::Upper, kInWindow, 2160, 1380, 800,  330,  L"&Lock", kNone, 2},
+  {Control::CMDunlocksys, Kind::Button,  Band::Upper, kInWindow, 2160, 1380, 800,  330,  L"&Unlock", kNone, 24},
   {Control::CMDoptions,   Kind::Button,  Band::Upper, kInWindow, 3120, 1380, 800,  330,  L"&Options", kNone, 1},
   {Control::CMDabout,     Kind::Button,  Band::Upper, kInWindow, 4080, 1380, 800,  330,  L"&About", kNone, 3},
   {Control::CMDexit,      Kind::Button,  Band::Upper, kInWindow, 5040, 1380, 800,  330,  L"E&xit", kNone, 0},
   {Control::LBLme,        Kind::Label,   Band::Upper, kInWindow, 600,  1560, 1230, 195,  L"By Pellowan.", kAutoSize | kOverlay, -1},
   // Lower band: the options panel.
   {Control::FRAmessage,   Kind::Frame,    Band::Lower, kInWindow,           60,   1860, 2895, 1215, L"Messages:", kNone, -1},
-  {Control::CHKmessage,   Kind::CheckBox, Band::Lower, Control::FRAmessage, 180,  240,  2535, 375,  L"Display this message when an incorrect password is given.", kChecked, 11},
-  {Control::TXTmessage,   Kind::TextBox,  Band::Lower, Control::FRAmessage, 480,  720,  2235, 285,  L"", kNone, 12},
+  {Control::CHKmessage,   Kind::CheckBox, Band::Lower, Control::FRAmessage, 180,  240,  2535, 375,  L"Display this message when an incorrect password is given.", kNone, 11},
+  {Control::TXTmessage,   Kind::TextBox,  Band::Lower, Control::FRAmessage, 480,  720,  2235, 285,  kFirstText, kNone, 12},
   {Control::FRAbg,        Kind::Frame,    Band::Lower, kInWindow,           3000, 1860, 2895, 1215, L"Graphic Options:", kNone, -1},
   {Control::LBLgfx,       Kind::Label,    Band::Lower, Control::FRAbg,      120,  240,  2655, 375,  L"Display the following graphic options when the system is locked.", kWrap, -1},
   {Control::CMDcolor,     Kind::Button,   Band::Lower, Control::FRAbg,      240,  720,  800,  330,  L"&Color", kNone, 13},
@@ -90,10 +90,10 @@ inline constexpr std::array<Row, kControlCount> kLayout = {{
   {Control::CMDbmp,       Kind::Button,   Band::Lower, Control::FRAbg,      1860, 720,  800,  330,  L"&Bitmap", kNone, 14},
   {Control::FRAsystem,    Kind::Frame,    Band::Lower, kInWindow,           60,   3120, 3975, 2235, L"System Guff:", kNone, -1},
   {Control::LBLtime,      Kind::Label,    Band::Lower, Control::FRAsystem,  180,  240,  3675, 435,  L"You can set Holdrim to Logoff or Reboot after a set ammount of time. Good for if you want to go home.", kWrap, -1},
-  {Control::OPTlogoff,    Kind::Option,   Band::Lower, Control::FRAsystem,  180,  780,  2235, 255,  L"Logoff after ? minutes.", kGroup, 18},
-  {Control::Slider1,      Kind::Slider,   Band::Lower, Control::FRAsystem,  2340, 840,  1515, 435,  L"", kDisabled | kGroup, 21},
-  {Control::OPTreboot,    Kind::Option,   Band::Lower, Control::FRAsystem,  180,  1080, 2235, 195,  L"Reboot after ? minutes.", kNone, 19},
-  {Control::OPTnone,      Kind::Option,   Band::Lower, Control::FRAsystem,  180,  1500, 1095, 195,  L"None", kChecked, 20},
+  {Control::OPTlogoff,    Kind::Option,   Band::Lower, Control::FRAsystem,  180,  780,  2235, 255,  kFirstText, kGroup, 18},
+  {Control::Slider1,      Kind::Slider,   Band::Lower, Control::FRAsystem,  2340, 840,  1515, 435,  L"", kGroup, 21},
+  {Control::OPTreboot,    Kind::Option,   Band::Lower, Control::FRAsystem,  180,  1080, 2235, 195,  kFirstText, kNone, 19},
+  {Control::OPTnone,      Kind::Option,   Band::Lower, Control::FRAsystem,  180,  1500, 1095, 195,  L"None", kNone, 20},
   {Control::CMDlogoff,    Kind::Button,   Band::Lower, Control::FRAsystem,  180,  1800, 1755, 315,  L"Logoff &Windows Now.", kNone, 17},
   {Control::CMDreboot,    Kind::Button,   Band::Lower, Control::FRAsystem,  2040, 1800, 1755, 315,  L"&Reboot System Now.", kNone, 16},
   {Control::FRActrl,      Kind::Frame,    Band::Lower, kInWindow,           4140, 3120, 1755, 1755, L"Test Ctrl+Alt+Del:", kNone, -1},
@@ -102,7 +102,7 @@ inline constexpr std::array<Row, kControlCount> kLayout = {{
   {Control::CMDe,         Kind::Button,   Band::Lower, Control::FRActrl,    180,  1320, 1455, 330,  L"Enable", kNone, 23},
   {Control::CMDok,        Kind::Button,   Band::Lower, kInWindow,           3120, 5520, 800,  330,  L"&Ok", kNone, 10},
   {Control::CMDcancel,    Kind::Button,   Band::Lower, kInWindow,           4080, 5520, 800,  330,  L"Cancel", kNone, 9},
-  {Control::CMDapply,     Kind::Button,   Band::Lower, kInWindow,           5040, 5520, 800,  330,  L"Apply", kDisabled, 8},
+  {Control::CMDapply,     Kind::Button,   Band::Lower, kInWindow,           5040, 5520, 800,  330,  L"Apply", kNone, 8},
 }};
 // clang-format on
 

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -254,13 +255,10 @@ void WinMainWindow::create_controls() {
     if (!controls_[static_cast<int>(r->control)])
       controls_[static_cast<int>(r->control)] = create_control(*r);
 
-  for (const Row& r : kLayout) visible_[static_cast<int>(r.control)] = !has(r, kHidden);
+  for (const Row& r : kLayout)
+    visible_[static_cast<int>(r.control)] = !starts(r.control, kStartsHidden);
   for (const Row& r : kLayout)
     if (has(r, kAutoSize)) size_to_text(r.control);
-  // TXTmessage starts with the wrong-password message the logic starts with,
-  // kept in one place. The logic hears no events while the window is built,
-  // so this is no change.
-  SetWindowTextW(window_of(Control::TXTmessage), widen(text::kInitialWrongPasswordMessage).c_str());
 }
 
 HWND WinMainWindow::create_control(const Row& row) {
@@ -268,7 +266,7 @@ HWND WinMainWindow::create_control(const Row& row) {
   DWORD ex_style = 0;
   if (row.tab >= 0) style |= WS_TABSTOP;
   if (has(row, kGroup)) style |= WS_GROUP;
-  if (has(row, kDisabled)) style |= WS_DISABLED;
+  if (starts(row.control, kStartsDisabled)) style |= WS_DISABLED;
   const wchar_t* cls = L"BUTTON";
   switch (row.kind) {
     case Kind::Picture:
@@ -305,8 +303,10 @@ HWND WinMainWindow::create_control(const Row& row) {
       break;
   }
   const RECT r = rect_of(row.frame, row.left, row.top, row.left + row.width, row.top + row.height);
+  const std::wstring caption =
+      row.caption == kFirstText ? widen(first_state(row.control).text) : row.caption;
   HWND hwnd = CreateWindowExW(
-      ex_style, cls, row.caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+      ex_style, cls, caption.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top,
       hwnd_.get(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(row.control))),
       instance_, nullptr);
   SendMessageW(hwnd, WM_SETFONT,
@@ -325,7 +325,7 @@ HWND WinMainWindow::create_control(const Row& row) {
       report_key_and_mouse_down(hwnd);
       [[fallthrough]];
     case Kind::Option:
-      if (has(row, kChecked)) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+      if (starts(row.control, kStartsChecked)) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
     case Kind::Frame:
       fill_frame_inside(hwnd);

@@ -34,6 +34,12 @@ class HarnessError(AssertionError):
     """A bounded wait ran out, or the driver or a tool failed."""
 
 
+def shown_version():
+    """The version the program shows and its package is named after, as the
+    build has it from project() in CMakeLists.txt: 2.0.1 of 2.0.0.1."""
+    return (WIN64_DIR / "version.txt").read_text(encoding="ascii").strip()
+
+
 def twips_to_px(twips, dpi):
     return twips * dpi / 1440.0
 

@@ -65,7 +65,7 @@ class ActionsTest(harness.E2ETestCase):
         s.click("CMDabout")
         box = s.msgbox(10)
         self.assertEqual(box["title"], "Holdrim2")
-        self.assertEqual(box["text"], "Holdrim 2.0.1 (beta).\r\nBy Pellowan.")
+        self.assertEqual(box["text"], f"Holdrim {harness.shown_version()} (beta).\r\nBy Pellowan.")
         self.assertEqual([(b["id"], b["text"]) for b in box["buttons"]], [(IDOK, "OK")])
         self.assertEqual(box["icon"], "none", box["icon_scores"])
         s.save_artifact("about", crop=box["rect"])

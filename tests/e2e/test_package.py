@@ -20,8 +20,7 @@ ICON_SIZES = [16, 24, 32, 48, 256]
 
 
 def package_path():
-    version = (harness.WIN64_DIR / "version.txt").read_text(encoding="ascii").strip()
-    return DIST / f"holdrim2-{version}-windows.zip"
+    return DIST / f"holdrim2-{harness.shown_version()}-windows.zip"
 
 
 def pe_timestamp(data):
@@ -71,6 +70,8 @@ class PackageTest(harness.E2ETestCase):
         for name, digest in listed.items():
             self.assertEqual(hashlib.sha256(files[name]).hexdigest(), digest, name)
         readme = files["README.txt"].decode("utf-8")
+        heading = f"Holdrim2 {harness.shown_version()} (beta) for Windows\r\n"
+        self.assertTrue(readme.startswith(heading), readme.splitlines()[0])
         self.assertIn("\r\n", readme)
         self.assertIn("Get-FileHash", readme)
         for name in ("holdrim2-x64.exe", "holdrim2-x86.exe"):

@@ -121,16 +121,13 @@ TEST_F(Actions, ExitAfterAnUnlockHasNothingLeftToSwitch) {
   EXPECT_EQ(w.take(), (Log{"end_now"}));
 }
 
-TEST_F(Actions, AboutShowsTheVersionAndTheAuthor) {
+// About and FRMmain's heading show the version the build gives the version
+// resource and the release package.
+TEST_F(Actions, AboutShowsTheVersionOfTheBuildAndTheAuthor) {
   click(Control::CMDabout);
-  EXPECT_EQ(w.boxes, (Boxes{{"Holdrim 2.0.1 (beta).\r\nBy Pellowan.", style::kOk}}));
-}
-
-// About shows the version the build gives the version resource and the
-// release package.
-TEST(About, ShowsTheVersionOfTheBuild) {
-  EXPECT_TRUE(text::kAbout.starts_with("Holdrim " HOLDRIM2_SHOWN_VERSION " (beta)."))
-      << text::kAbout << " against " << HOLDRIM2_SHOWN_VERSION;
+  EXPECT_EQ(w.boxes,
+            (Boxes{{"Holdrim " HOLDRIM2_SHOWN_VERSION " (beta).\r\nBy Pellowan.", style::kOk}}));
+  EXPECT_EQ(w.text(Control::LBLtitle), "Holdrim " HOLDRIM2_SHOWN_VERSION " (beta).");
 }
 
 }  // namespace

@@ -112,16 +112,13 @@ class FakeWorld final : public MainWindow,
                         public Cryptography {
  public:
   FakeWorld() {
-    // FRMmain as the layout creates it.
-    texts[Control::LBLpwd1] = std::string(text::kNewPasswordLabel);
-    texts[Control::TXTmessage] = std::string(text::kInitialWrongPasswordMessage);
-    texts[Control::OPTlogoff] = "Logoff after ? minutes.";
-    texts[Control::OPTreboot] = "Reboot after ? minutes.";
-    for (Control c : {Control::CMDlock, Control::CMDset, Control::CMDapply, Control::Slider1})
-      disabled.insert(c);
-    hidden.insert(Control::CMDunlocksys);
-    checks.insert(Control::CHKmessage);
-    checks.insert(Control::OPTnone);
+    // FRMmain as the window layer makes it.
+    for (const FirstState& f : kFirstStates) {
+      if (!f.text.empty()) texts[f.control] = std::string(f.text);
+      if (f.flags & kStartsDisabled) disabled.insert(f.control);
+      if (f.flags & kStartsHidden) hidden.insert(f.control);
+      if (f.flags & kStartsChecked) checks.insert(f.control);
+    }
   }
 
   // ---- The log ----
