@@ -36,7 +36,7 @@ class HarnessError(AssertionError):
 
 def shown_version():
     """The version the program shows and its package is named after, as the
-    build has it from project() in CMakeLists.txt: 2.0.1 of 2.0.0.1."""
+    build has it from project() in CMakeLists.txt (major.minor.revision)."""
     return (WIN64_DIR / "version.txt").read_text(encoding="ascii").strip()
 
 
