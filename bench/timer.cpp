@@ -42,10 +42,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/window_lists.h"
 #include "win32/dc.h"
 #include "win32/dib.h"
 #include "win32/handle.h"
-#include "win32/window_lists.h"
 #include "windows/window_ids.h"
 
 namespace {

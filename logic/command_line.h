@@ -2,14 +2,15 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace holdrim {
 
 // Where the argument text starts in a whole command line (GetCommandLineW's,
 // in any of its forms: UTF-16, ANSI or UTF-8): after the program-name token
-// and the spaces and tabs after it. The program-name token follows the
+// and the spaces and tabs after it. Everything from there is kept exactly as
+// typed, trailing spaces and quotes included, because the whole tail is the
+// password. The program-name token follows the
 // Windows rule for argv[0]: from a leading double quote up to and including
 // the next one (or to the end when it is never closed; a quoted name has no
 // escapes), otherwise up to the first space or tab.
@@ -26,10 +27,5 @@ std::size_t command_tail_start(std::basic_string_view<Char> line) {
   while (i < line.size() && blank(line[i])) ++i;
   return i;
 }
-
-// Everything after the program name, exactly as typed: the whole tail,
-// trailing spaces and quotes included, because the whole tail is the
-// password.
-std::string command_tail(std::string_view full_command_line);
 
 }  // namespace holdrim

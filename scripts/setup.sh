@@ -7,9 +7,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make python3
   libgtest-dev
-  clang libclang-rt-14-dev
+  # clang, with the sanitizer and fuzzer runtimes of Debian's default clang,
+  # and lld: the sanitized build and the clang build for Windows.
+  clang libclang-rt-dev lld
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  clang lld
   wine wine64 wine32:i386 fonts-wine
   xvfb xserver-xephyr xdotool x11-utils imagemagick
 )

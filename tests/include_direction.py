@@ -38,8 +38,11 @@ MAY_INCLUDE = {
     "tests/fuzz/": ["logic/"],
     # The tools that look at the program from outside see the control ids,
     # never the windows that own them.
-    "tests/e2e/driver/": ["tests/e2e/driver/", "win32/", "logic/", "windows/window_ids.h"],
-    "bench/": ["win32/", "logic/", "windows/window_ids.h"],
+    "tests/e2e/driver/": ["tests/e2e/driver/", "tests/support/", "win32/", "logic/",
+                          "windows/window_ids.h"],
+    "bench/": ["tests/support/", "win32/", "logic/", "windows/window_ids.h"],
+    # What only the tests and tools use, kept out of the program's folders.
+    "tests/support/": ["win32/", "logic/"],
     "tests/e2e/crypto_check/": ["services/", "logic/"],
     "tests/fixtures/pictures/": ["windows/", "win32/", "logic/"],
 }

@@ -1,5 +1,5 @@
-// Fuzzes the command-line split: any text gives a tail that is the end of
-// that text, and an unquoted program name never leaves a blank at its start.
+// Fuzzes the command-line split: any text gives a start within that text,
+// and the tail from there never begins with a blank.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -8,8 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
-  const std::string tail = holdrim::command_tail(line);
-  if (tail.size() > line.size() || line.substr(line.size() - tail.size()) != tail) std::abort();
+  const std::size_t start = holdrim::command_tail_start(line);
+  if (start > line.size()) std::abort();
+  const std::string_view tail = line.substr(start);
   if (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) std::abort();
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace holdrim {
 namespace {
 
@@ -15,7 +18,13 @@ void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
 class CommandTail : public testing::TestWithParam<TailCase> {};
 
 TEST_P(CommandTail, DropsOnlyTheProgramNameAndTheBlanksAfterIt) {
-  EXPECT_EQ(command_tail(GetParam().line), GetParam().tail);
+  const std::string_view line = GetParam().line;
+  EXPECT_EQ(line.substr(command_tail_start(line)), GetParam().tail);
+  // The program splits its wide command line: the same split, unit by unit.
+  const std::wstring wide(line.begin(), line.end());
+  const std::string_view tail = GetParam().tail;
+  EXPECT_EQ(wide.substr(command_tail_start(std::wstring_view(wide))),
+            std::wstring(tail.begin(), tail.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

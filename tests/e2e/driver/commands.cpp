@@ -12,10 +12,10 @@
 
 #include "tests/e2e/driver/describe.h"
 #include "tests/e2e/driver/targets.h"
+#include "tests/support/window_lists.h"
 #include "win32/dc.h"
 #include "win32/handle.h"
 #include "win32/utf.h"
-#include "win32/window_lists.h"
 #include "windows/window_ids.h"
 
 namespace hr2drive {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "tests/e2e/driver/args.h"
-#include "win32/window_lists.h"
+#include "tests/support/window_lists.h"
 #include "windows/window_ids.h"
 
 namespace hr2drive {
