@@ -19,7 +19,10 @@ from harness import IDYES, wait_until
 from gestures import expand, lock_by_click, unlock_with
 
 PASSWORD = "pw"
-SHIFT_UP = "up 0xa0"  # the marker pressed after each combination
+# The marker pressed after each combination, and the up that a hook sees of
+# it: the right Shift, which no combination holds (a left Shift up in the
+# log could be a combination's own, seen before the marker itself came).
+MARKER, MARKER_UP = "Shift_R", "up 0xa1"
 
 # (xdotool keys, the virtual-key code whose down a hook sees)
 HELD = (("alt+Tab", 0x09), ("alt+shift+Tab", 0x09), ("alt+Escape", 0x1B),
@@ -40,14 +43,19 @@ class KeyLog:
         return self.path.read_text().splitlines()
 
     def reaches(self, keys, vk):
-        """Presses keys, then Shift as a marker; says whether the down of vk
-        reached the logging hook in between."""
+        """Presses keys, then the marker; says whether the down of vk reached
+        the logging hook in between."""
         mark = len(self.lines())
         self.s.key(keys)
-        self.s.key("shift")
-        seen = wait_until(lambda: (lambda new: new if SHIFT_UP in new else None)(
-            self.lines()[mark:]), 10, f"the marker after {keys}")
-        return f"down 0x{vk:02x}" in seen[:seen.index(SHIFT_UP)]
+        return f"down 0x{vk:02x}" in self.until_marker(mark)
+
+    def until_marker(self, mark):
+        """Presses the marker; the hook's lines from line `mark` on up to it,
+        once it has reached the hook."""
+        self.s.key(MARKER)
+        seen = wait_until(lambda: (lambda new: new if MARKER_UP in new else None)(
+            self.lines()[mark:]), 10, "the marker to reach the hook")
+        return seen[:seen.index(MARKER_UP)]
 
 
 class HoldCase(harness.E2ETestCase):
@@ -106,9 +114,7 @@ class TaskKeysTest(HoldCase):
         wait_until(lambda: s.window("lock", visible=True), 10, "Alt+L to lock")
         s.key("Tab")
         s.xdotool("keyup", "alt")
-        s.key("shift")
-        new = wait_until(lambda: (lambda n: n if SHIFT_UP in n else None)(log.lines()[mark:]),
-                         10, "the marker after Alt+L, Tab")
+        new = log.until_marker(mark)
         self.assertIn("down 0x4c", new, "Alt+L did not reach the hook")
         self.assertNotIn("down 0x09", new, "Alt+Tab reached the hook with Alt held through Lock")
 
