@@ -224,7 +224,7 @@ TEST_F(Holding, AWindowAboveAgainAfterThreePutBacksInFiveSecondsGetsTheSystemsLo
 
 struct FightCase {
   const char* name;
-  int ticks_between;  // between one put-back and the next
+  std::vector<int> ticks_between;  // between one put-back and the next, over again
   bool default_desktop;
   int system_locks;
 };
@@ -238,7 +238,8 @@ TEST_P(NoFight, PutBacksFurtherApartOrOnAnotherDesktopAreNone) {
   for (int round = 0; round < 8; ++round) {
     push_out_of_front();
     w.lock_events->on_disturbed();
-    ticks(GetParam().ticks_between);
+    const auto& gaps = GetParam().ticks_between;
+    ticks(gaps[round % gaps.size()]);
   }
   EXPECT_EQ(count("lock_workstation"), GetParam().system_locks);
   EXPECT_EQ(w.lock()->raises, 8);
@@ -246,13 +247,19 @@ TEST_P(NoFight, PutBacksFurtherApartOrOnAnotherDesktopAreNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoFight,
-    testing::Values(FightCase{"every_two_seconds", 2, true, 0},
+    testing::Values(FightCase{"every_two_seconds", {2}, true, 0},
                     // Three within five ticks, the fourth is a fight; twice in eight.
-                    FightCase{"every_second", 1, true, 2},
+                    FightCase{"every_second", {1}, true, 2},
+                    // The fourth 4 ticks after the first: the three before it
+                    // lie within five ticks (ticks 0, 2, 3, then 4; 6, 7, 8, 10).
+                    FightCase{"fourth_four_ticks_after_the_first", {2, 1, 1}, true, 2},
+                    // The fourth 5 ticks after the first, again and again
+                    // (ticks 0, 2, 4, 5, 7, 9, 10...): the first has fallen out.
+                    FightCase{"fourth_five_ticks_after_the_first", {2, 2, 1}, true, 0},
                     // The secure desktop or the system's lock has the input: what
                     // is raised there is no fight (the desktop switch is answered
                     // on its own).
-                    FightCase{"other_desktop", 1, false, 1}),
+                    FightCase{"other_desktop", {1}, false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The cover's shape ----
