@@ -150,13 +150,20 @@ TEST_F(Guessing, ThePromptShowsTheTimeLeftAndComesBackAtTheEnd) {
   EXPECT_TRUE(w.enabled(Control::CMDunlocksys));
 }
 
-// A wait that ended between two ticks does not hold up a check.
+// A wait that ended between two ticks does not hold up a check, nor the
+// next lock: its prompt starts with Unlock enabled, no wait shown.
 TEST_F(Guessing, AWaitOverBeforeTheNextTickNoLongerHoldsUnlock) {
   for (int i = 0; i < 5; ++i) attempt("guess");
+  ASSERT_FALSE(w.enabled(Control::CMDunlocksys));
   w.now_ms += 1000;  // no tick yet
   attempt(kPassword);
   EXPECT_FALSE(form.lock_screen().exists());
   EXPECT_EQ(w.text(Control::LBLpwd1), text::kNewPasswordLabel);
+
+  click(Control::CMDlock);
+  w.lock_events->on_background_click();
+  EXPECT_TRUE(w.enabled(Control::CMDunlocksys));
+  EXPECT_EQ(w.text(Control::LBLpwd1), text::kEnterPasswordLabel);
 }
 
 // The right password starts the run again: the next typos are free.
