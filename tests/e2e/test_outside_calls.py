@@ -143,6 +143,17 @@ class ShapeTest(OutsideCase):
                 s, "SetParent", before, lambda: s.drive("parent", cover)["top_level"])
             self.end_intruder(intruder)
 
+        with self.step("owned by another program's window"):
+            # Minimised, or hidden, an owner takes the windows it owns along.
+            intruder = self.start_intruder(s, "quiet")
+            host = next(w for w in s.windows() if w["class"] == "Hr2Drive.Intruder")
+            owner = s.drive("parent", "lock")["owner"]
+            before = self.system_locks()
+            self.assertEqual(s.drive("setowner", "lock", host["hwnd"])["owner"], host["hwnd"])
+            self.assert_covered_or_handed_over(
+                s, "another owner", before, lambda: s.drive("parent", "lock")["owner"] == owner)
+            self.end_intruder(intruder)
+
         with self.step("the right password still opens, and only it"):
             self.assert_only_the_password_opens(s, PASSWORD, desktop)
 

@@ -478,6 +478,14 @@ void cmd_setparent(const Args& args, Json& j) {
   j.member("result", SetParent(hwnd, resolve(arg(args, 2))) != nullptr);
 }
 
+// Another owner for a top-level window, as any program can give one
+// (GWLP_HWNDPARENT): the owner it has right after the call.
+void cmd_setowner(const Args& args, Json& j) {
+  HWND hwnd = resolve(arg(args, 1));
+  SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(resolve(arg(args, 2))));
+  j.member("owner", hex(GetWindow(hwnd, GW_OWNER)));
+}
+
 // Where a window hangs: top-level (the desktop its parent) or not, and its
 // owner.
 void cmd_parent(const Args& args, Json& j) {
@@ -559,6 +567,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"region", cmd_region},                    // TARGET: whether it has a window region
     {"addexstyle", cmd_addexstyle},  // TARGET BITS: more extended styles (layered: alpha 0)
     {"setparent", cmd_setparent},    // TARGET PARENT: SetParent
+    {"setowner", cmd_setowner},      // TARGET OWNER: another owner (GWLP_HWNDPARENT)
     {"parent", cmd_parent},          // TARGET: top-level or not, and the owner
     {"clipboard", cmd_clipboard},    // [TEXT]: the clipboard's text, TEXT put there first
 };
