@@ -10,6 +10,7 @@
 #include "services/cryptography.h"
 #include "services/desktop_watch.h"
 #include "services/fail_closed.h"
+#include "services/process_guard.h"
 #include "services/secret_memory.h"
 #include "services/single_copy.h"
 #include "services/watchdog.h"
@@ -57,6 +58,9 @@ bool next_message(MSG& msg, holdrim::win::Watchdog& watchdog, holdrim::MainForm&
 }
 
 int run(HINSTANCE instance) {
+  // Before anything else, in the program and its watchdog alike: other
+  // programs of the user keep their hands off both.
+  holdrim::win::guard_this_process();
   holdrim::win::run_if_watchdog();  // returns only in the program itself
   switch (holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
     case holdrim::win::Claim::kClaimed:

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/open_process.h"
 #include "tests/support/window_lists.h"
 #include "win32/dc.h"
 #include "win32/dib.h"
@@ -51,6 +52,7 @@
 namespace {
 
 using holdrim::win::KernelHandle;
+using holdrim::win::open_process_from_outside;
 
 // ---- output ----------------------------------------------------------------
 
@@ -322,7 +324,7 @@ int cmd_counts(DWORD pid) {
   long long gdi = -1;
   long long user = -1;
   long long handles = -1;
-  const KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
+  const KernelHandle process(open_process_from_outside(pid, PROCESS_QUERY_INFORMATION));
   if (process) {
     // A process with windows always holds some of both: 0 means "not known".
     if (DWORD g = GetGuiResources(process.get(), GR_GDIOBJECTS)) gdi = g;
@@ -475,7 +477,7 @@ int cmd_tick(long seconds) {
 }
 
 int cmd_stop(DWORD pid) {
-  const KernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  const KernelHandle process(open_process_from_outside(pid, PROCESS_TERMINATE | SYNCHRONIZE));
   if (!process) {
     say_error("no such process");
     return 1;

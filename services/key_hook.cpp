@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "logic/key_filter.h"
+#include "services/process_guard.h"
 
 namespace holdrim::win {
 
@@ -82,6 +83,7 @@ void KeyHook::set(bool on) {
     if (thread_) {
       // Typing must never wait on the program: the hook answers first.
       SetThreadPriority(thread_.get(), THREAD_PRIORITY_HIGHEST);
+      guard_thread(thread_.get());
       ResumeThread(thread_.get());
     }
     if (!thread_) g_failed.store(true);

@@ -8,6 +8,7 @@
 #include "logic/geometry.h"
 #include "services/command_line.h"
 #include "services/fail_closed.h"
+#include "services/process_guard.h"
 #include "win32/handle.h"
 #include "win32/modal_owner.h"
 #include "win32/screen_dpi.h"
@@ -65,7 +66,10 @@ void WinSystem::set_task_keys_held(bool on) { key_hook_.set(on); }
 
 bool WinSystem::task_keys_failed() const { return key_hook_.failed(); }
 
-void WinSystem::set_lock_shown(bool shown) { note_lock_shown(shown); }
+void WinSystem::set_lock_shown(bool shown) {
+  note_lock_shown(shown);
+  if (shown) guard_threads();  // the ones started since the program's start
+}
 
 // Fails (ERROR_CALL_NOT_IMPLEMENTED) under Wine, which has no lock of its own.
 bool WinSystem::lock_workstation() { return LockWorkStation() != FALSE; }

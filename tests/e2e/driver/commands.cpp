@@ -10,8 +10,10 @@
 #include <string_view>
 #include <utility>
 
+#include "tests/e2e/driver/access_rules.h"
 #include "tests/e2e/driver/describe.h"
 #include "tests/e2e/driver/targets.h"
+#include "tests/support/open_process.h"
 #include "tests/support/window_lists.h"
 #include "win32/dc.h"
 #include "win32/handle.h"
@@ -360,10 +362,9 @@ void cmd_endsession(const Args& args, Json&) {
 // Starts a thread of the program's at `start`.
 void start_thread_in_program(LPTHREAD_START_ROUTINE start) {
   const DWORD pid = pid_of(resolve("main"));
-  const KernelHandle process(OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
-                                             PROCESS_VM_OPERATION | PROCESS_VM_WRITE |
-                                             PROCESS_VM_READ,
-                                         FALSE, pid));
+  const KernelHandle process(holdrim::win::open_process_from_outside(
+      pid, PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
+               PROCESS_VM_WRITE | PROCESS_VM_READ));
   if (!process) fail("cannot open the program's process");
   const KernelHandle thread(
       CreateRemoteThread(process.get(), nullptr, 0, start, nullptr, 0, nullptr));
@@ -519,6 +520,10 @@ void cmd_clipboard(const Args& args, Json& j) {
   j.member("text", holdrim::win::narrow(text));
 }
 
+// The access rules of the program (the process of FRMmain), of what it
+// started, and of their threads.
+void cmd_access(const Args&, Json& j) { put_access_rules(j, pid_of(resolve("main"))); }
+
 using Command = void (*)(const Args& args, Json& j);
 
 // Every command by name (timeouts in milliseconds; every wait is bounded).
@@ -570,6 +575,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"setowner", cmd_setowner},      // TARGET OWNER: another owner (GWLP_HWNDPARENT)
     {"parent", cmd_parent},          // TARGET: top-level or not, and the owner
     {"clipboard", cmd_clipboard},    // [TEXT]: the clipboard's text, TEXT put there first
+    {"access", cmd_access},          // the access rules of the program, its watchdog, their threads
 };
 
 }  // namespace
