@@ -14,9 +14,12 @@ Claim claim_the_session(const wchar_t* main_class, const wchar_t* lock_class) {
   // Never closed: the system releases it when the process ends, however it
   // ends.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kMutexName);
-  const DWORD error = GetLastError();
-  // Access denied: the name exists, made by a copy running with other rights.
-  if (mutex ? error != ERROR_ALREADY_EXISTS : error != ERROR_ACCESS_DENIED) return Claim::kClaimed;
+  // No mutex: the name is taken all the same, by a copy running with other
+  // rights (access denied) or by an object of another kind (an invalid
+  // handle), or the system could make none. Either way this copy does not
+  // hold the name, and a copy that went on without it could run beside
+  // another.
+  if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) return Claim::kClaimed;
 
   // FRMmain exists, hidden, from the first copy's first moments, before its
   // notice.

@@ -243,19 +243,25 @@ class StartTest(OutsideCase):
                 s.wait_exit(10)
 
     def test_a_second_start_says_so_when_another_program_holds_the_one_copy_name(self):
+        # An object of another kind under the name is held as surely as a
+        # mutex: the program cannot make its own under it.
         s = self.session()
-        holder = subprocess.Popen(["wine", str(harness.DRIVER), "hold_name", ONE_COPY_NAME],
-                                  env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                  text=True)
-        self.addCleanup(self.end_intruder, holder)
-        self.assertIn('"ok":true', holder.stdout.readline())
-        s.launch()
-        box = s.msgbox(20)
-        self.assertTrue(box["text"].startswith("Holdrim2 cannot start: another program holds "
-                                               "the name"), box["text"])
-        s.answer(IDOK)
-        self.assertEqual(s.wait_exit(10), 1)
-        self.assertEqual(s.spi_get(), 0)
+        for kind in ("mutex", "event", "semaphore"):
+            with self.step(f"held by a {kind}"):
+                holder = subprocess.Popen(
+                    ["wine", str(harness.DRIVER), "hold_name", ONE_COPY_NAME, kind], env=s.env,
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                try:
+                    self.assertIn('"ok":true', holder.stdout.readline())
+                    s.launch()
+                    box = s.msgbox(20)
+                    self.assertTrue(box["text"].startswith("Holdrim2 cannot start: another "
+                                                           "program holds the name"), box["text"])
+                    s.answer(IDOK)
+                    self.assertEqual(s.wait_exit(10), 1)
+                    self.assertEqual(s.spi_get(), 0)
+                finally:
+                    self.end_intruder(holder)
 
 
 if __name__ == "__main__":

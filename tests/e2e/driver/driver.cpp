@@ -15,7 +15,8 @@
 //                                 a white always-on-top window of another
 //                                 program, shown taking the keyboard or not;
 //                                 "fight" puts itself on top every 50 ms
-//   hr2drive.exe hold_name NAME   holds a mutex of that name until ended
+//   hr2drive.exe hold_name NAME mutex|event|semaphore
+//                                 holds an object of that name until ended
 //
 // Targets name a window: "main" (FRMmain), "lock" (FRMlock), "msgbox" (the
 // first visible message box), a control name such as "CMDlock" (a child of
@@ -49,7 +50,7 @@ int wmain(int argc, wchar_t** argv) {
                             args.size() > 2 && args[2] == "refuse");
   if (args[0] == "keylog") return hr2drive::keylog(holdrim::win::widen(hr2drive::arg(args, 1)));
   if (args[0] == "hold_name")
-    return hr2drive::hold_name(holdrim::win::widen(hr2drive::arg(args, 1)));
+    return hr2drive::hold_name(holdrim::win::widen(hr2drive::arg(args, 1)), hr2drive::arg(args, 2));
   if (args[0] == "intruder") {
     try {
       return hr2drive::intruder(args);

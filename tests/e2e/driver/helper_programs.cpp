@@ -162,10 +162,13 @@ int intruder(const Args& args) {
   return announce_and_serve(hwnd);
 }
 
-int hold_name(const std::wstring& name) {
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (!mutex) {
-    std::fputs("{\"ok\":false,\"error\":\"cannot make the mutex\"}\n", stdout);
+int hold_name(const std::wstring& name, const std::string& kind) {
+  HANDLE held = nullptr;  // never closed: held until the process ends
+  if (kind == "mutex") held = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (kind == "event") held = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+  if (kind == "semaphore") held = CreateSemaphoreW(nullptr, 0, 1, name.c_str());
+  if (!held) {
+    std::fputs("{\"ok\":false,\"error\":\"cannot make the object\"}\n", stdout);
     return 1;
   }
   std::fputs("{\"ok\":true}\n", stdout);

@@ -17,9 +17,9 @@ int keylog(const std::wstring& path);
 // another program, shown taking the keyboard or not; one that fights puts
 // itself back on top every 50 ms.
 int intruder(const Args& args);
-// hold_name NAME: a mutex of that name, held until the program is ended (the
-// name by which holdrim2 keeps to one copy a session, held by another
-// program).
-int hold_name(const std::wstring& name);
+// hold_name NAME KIND: a mutex, an event or a semaphore of that name, held
+// until the program is ended (the name by which holdrim2 keeps to one copy a
+// session, held by another program).
+int hold_name(const std::wstring& name, const std::string& kind);
 
 }  // namespace hr2drive
