@@ -25,53 +25,55 @@ AttachedWindow LockCovers::create_cover(const PixelRect& r) {
 }
 
 bool LockCovers::all_shown() const {
-  if (covers_.size() != places_.size()) return false;
-  for (const AttachedWindow& cover : covers_)
-    if (!IsWindowVisible(cover.get())) return false;
+  for (const Cover& cover : covers_)
+    if (!cover.window || !IsWindowVisible(cover.window.get())) return false;
   return true;
 }
 
 void LockCovers::plan(bool shown) {
   const std::vector<PixelRect> wanted = holdrim::plan_covers(all_monitors(), primary_monitor());
   while (covers_.size() > wanted.size()) covers_.pop_back();  // destroys the spare one
-  places_ = wanted;
+  covers_.resize(wanted.size());
   for (size_t i = 0; i < wanted.size(); ++i) {
     const PixelRect& r = wanted[i];
-    if (i < covers_.size()) {
-      SetWindowPos(covers_[i].get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    covers_[i].place = r;
+    if (covers_[i].window) {
+      SetWindowPos(covers_[i].window.get(), nullptr, r.left, r.top, r.right - r.left,
+                   r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
       continue;
     }
     AttachedWindow cover = create_cover(r);
-    if (!cover) continue;
-    covers_.push_back(std::move(cover));
-    if (shown) {
-      SetWindowPos(covers_.back().get(), HWND_TOPMOST, 0, 0, 0, 0,
+    if (cover && shown) {
+      SetWindowPos(cover.get(), HWND_TOPMOST, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
+    covers_[i].window = std::move(cover);
   }
 }
 
 void LockCovers::show() {
-  for (const AttachedWindow& cover : covers_) {
-    SetWindowPos(cover.get(), HWND_TOPMOST, 0, 0, 0, 0,
+  for (const Cover& cover : covers_) {
+    if (!cover.window) continue;
+    SetWindowPos(cover.window.get(), HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
 }
 
 void LockCovers::repaint() {
-  for (const AttachedWindow& cover : covers_) InvalidateRect(cover.get(), nullptr, TRUE);
+  for (const Cover& cover : covers_)
+    if (cover.window) InvalidateRect(cover.window.get(), nullptr, TRUE);
 }
 
 std::vector<HWND> LockCovers::windows() const {
   std::vector<HWND> windows;
-  for (const AttachedWindow& cover : covers_) windows.push_back(cover.get());
+  for (const Cover& cover : covers_)
+    if (cover.window) windows.push_back(cover.window.get());
   return windows;
 }
 
 std::optional<PixelRect> LockCovers::place_of(HWND hwnd) const {
-  for (size_t i = 0; i < covers_.size() && i < places_.size(); ++i)
-    if (covers_[i].get() == hwnd) return places_[i];
+  for (const Cover& cover : covers_)
+    if (cover.window && cover.window.get() == hwnd) return cover.place;
   return std::nullopt;
 }
 

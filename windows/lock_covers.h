@@ -49,8 +49,12 @@ class LockCovers {
   HINSTANCE instance_;
   HWND owner_;
   void* create_param_;
-  std::vector<AttachedWindow> covers_;
-  std::vector<PixelRect> places_;  // one for each cover
+  // One for each further monitor, in plan_covers' order.
+  struct Cover {
+    PixelRect place;
+    AttachedWindow window;  // none while it could not be made; the next plan tries again
+  };
+  std::vector<Cover> covers_;
   LockShape shape_;
 };
 
