@@ -35,14 +35,14 @@ void LockShape::keep_styles(WPARAM which, STYLESTRUCT& change) const {
     change.styleNew = (change.styleNew & kLooseExStyles) | ex_style_;
 }
 
-bool LockShape::intact(HWND hwnd) const {
-  return !has_region(hwnd) && (style_of(hwnd) & ~kLooseStyles) == style_ &&
+bool LockShape::intact(HWND hwnd, bool with_region) const {
+  return !(with_region && has_region(hwnd)) && (style_of(hwnd) & ~kLooseStyles) == style_ &&
          (ex_style_of(hwnd) & ~kLooseExStyles) == ex_style_ &&
          GetAncestor(hwnd, GA_PARENT) == GetDesktopWindow() && GetWindow(hwnd, GW_OWNER) == owner_;
 }
 
-bool LockShape::restore(HWND hwnd) const {
-  if (!taken_ || intact(hwnd)) return true;
+bool LockShape::restore(HWND hwnd, bool with_region) const {
+  if (!taken_ || intact(hwnd, with_region)) return true;
   // The parent first: a window taken out of another one keeps the styles it
   // had there until they are set.
   if (GetAncestor(hwnd, GA_PARENT) != GetDesktopWindow()) SetParent(hwnd, nullptr);
@@ -55,12 +55,12 @@ bool LockShape::restore(HWND hwnd) const {
   if ((ex_style & ~kLooseExStyles) != ex_style_)
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE,
                       static_cast<LONG_PTR>((ex_style & kLooseExStyles) | ex_style_));
-  if (has_region(hwnd)) SetWindowRgn(hwnd, nullptr, TRUE);
+  if (with_region && has_region(hwnd)) SetWindowRgn(hwnd, nullptr, TRUE);
   // The frame is worked out again for the styles, and everything repainted.
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
-  return intact(hwnd);
+  return intact(hwnd, with_region);
 }
 
 }  // namespace holdrim::win

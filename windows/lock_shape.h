@@ -19,10 +19,13 @@ class LockShape {
   // rest (shown, enabled, topmost) goes through.
   void keep_styles(WPARAM which, STYLESTRUCT& change) const;
   // Puts back what was changed. false: something could not be put back.
-  bool restore(HWND hwnd) const;
+  // The window region is looked at only `with_region`: asking for it is a
+  // call to the window server, and a region comes only with a change of
+  // the window's place (WM_WINDOWPOSCHANGED), which the caller sees.
+  bool restore(HWND hwnd, bool with_region) const;
 
  private:
-  bool intact(HWND hwnd) const;
+  bool intact(HWND hwnd, bool with_region) const;
 
   bool taken_ = false;
   HWND owner_ = nullptr;

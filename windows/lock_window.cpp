@@ -1,5 +1,6 @@
 #include "windows/lock_window.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -37,19 +38,51 @@ bool same(const RECT& r, const PixelRect& p) {
   return r.left == p.left && r.top == p.top && r.right == p.right && r.bottom == p.bottom;
 }
 
-// A visible window of another program lies above `hwnd` and overlaps it.
-bool foreign_window_above(HWND hwnd) {
-  RECT mine{};
-  GetWindowRect(hwnd, &mine);
-  for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
-    if (!IsWindowVisible(above) || ours(above)) continue;
-    RECT theirs{};
-    RECT both{};
-    GetWindowRect(above, &theirs);
-    if (IntersectRect(&both, &mine, &theirs)) return true;
+// The top-level windows from the top of the z-order down, as far as the
+// last of `covers`: is a visible window of another program above one of them
+// and over it? One walk asks the window server once (EnumWindows takes the
+// whole list in one call); a step by GetWindow(GW_HWNDPREV) asks it each
+// time, and the check runs every second.
+class WindowsAbove {
+ public:
+  explicit WindowsAbove(const std::vector<HWND>& covers) : covers_(covers) {}
+
+  bool any() {
+    EnumWindows(step, reinterpret_cast<LPARAM>(this));
+    return covered_;
   }
-  return false;
-}
+
+ private:
+  // Named, not a lambda: the 32-bit build needs the stdcall convention.
+  static BOOL CALLBACK step(HWND hwnd, LPARAM self) {
+    return reinterpret_cast<WindowsAbove*>(self)->next(hwnd) ? TRUE : FALSE;
+  }
+
+  // false: the walk is over.
+  bool next(HWND hwnd) {
+    RECT r{};
+    if (std::find(covers_.begin(), covers_.end(), hwnd) != covers_.end()) {
+      GetWindowRect(hwnd, &r);
+      for (const RECT& theirs : foreign_) {
+        RECT both{};
+        if (IntersectRect(&both, &r, &theirs)) {
+          covered_ = true;
+          return false;
+        }
+      }
+      return ++covers_seen_ < covers_.size();
+    }
+    if (ours(hwnd) || !IsWindowVisible(hwnd)) return true;
+    GetWindowRect(hwnd, &r);
+    foreign_.push_back(r);
+    return true;
+  }
+
+  const std::vector<HWND>& covers_;
+  std::size_t covers_seen_ = 0;
+  std::vector<RECT> foreign_;  // the other programs' visible windows seen so far
+  bool covered_ = false;
+};
 
 class WinLockScreen final : public LockScreen {
  public:
@@ -95,6 +128,16 @@ class WinLockScreen final : public LockScreen {
   wchar_t high_surrogate_ = 0;    // the first half of a character typed as two WM_CHARs
   bool paint_failed_ = false;     // FRMlock or a cover could not be painted
   bool waited_to_paint_ = false;  // at the last painted()
+  // Told by an event that another program may have the keyboard, and not
+  // seen with it since.
+  mutable bool keyboard_may_have_left_ = true;
+  // Moved, sized or re-stacked since the shape was last kept: a window region
+  // comes only that way (SetWindowRgn moves the window to apply it).
+  bool moved_ = true;
+  // The primary monitor, where FRMlock belongs: asked of the system when the
+  // screen changes (WM_DISPLAYCHANGE) and at each show, not at each check,
+  // where asking costs the window server several calls.
+  PixelRect primary_ = primary_monitor();
   LockShape shape_;               // FRMlock's
   // These go in the opposite order to this one: the hook, the covers, then
   // FRMlock with PIClock, its child, while the rest of the object is there.
@@ -124,10 +167,15 @@ WinLockScreen::WinLockScreen(HINSTANCE instance, HWND owner, LockScreenEvents& e
       owner_(owner),
       events_(events),
       covers_(instance, owner, this),
-      foreground_hook_([](void* self) { static_cast<WinLockScreen*>(self)->check_front_soon(); },
-                       this) {
+      foreground_hook_(
+          [](void* self) {
+            auto* screen = static_cast<WinLockScreen*>(self);
+            screen->keyboard_may_have_left_ = true;
+            screen->check_front_soon();
+          },
+          this) {
   register_classes(instance_);
-  const PixelRect r = primary_monitor();
+  const PixelRect& r = primary_;
   // Created hidden: showing is a separate step.
   lock_.reset(CreateWindowExW(kLockExStyle, kLockClass, kLockText, kLockStyle, r.left, r.top,
                               r.right - r.left, r.bottom - r.top, owner_, nullptr, instance_,
@@ -150,6 +198,7 @@ bool WinLockScreen::show() {
   SetWindowPos(lock_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   ShowWindow(lock_.get(), SW_SHOW);
   SetForegroundWindow(lock_.get());
+  keyboard_may_have_left_ = true;  // the system may refuse it the keyboard
   picture_.centre();  // the first showing at full size counts as a resize
   foreground_hook_.start();
   return kept && IsWindowVisible(lock_.get()) && covers_.all_shown();
@@ -157,8 +206,11 @@ bool WinLockScreen::show() {
 
 bool WinLockScreen::keep_shape() {
   if (!lock_ || !shown_) return true;
-  bool kept = shape_.restore(lock_.get());
-  for (HWND cover : covers_.windows()) kept = covers_.shape().restore(cover) && kept;
+  const bool with_region = moved_;
+  moved_ = false;
+  bool kept = shape_.restore(lock_.get(), with_region);
+  for (HWND cover : covers_.windows())
+    kept = covers_.shape().restore(cover, with_region) && kept;
   return kept;
 }
 
@@ -166,12 +218,19 @@ bool WinLockScreen::keep_shape() {
 // nothing paints: the system paints before it ticks.
 bool WinLockScreen::painted() {
   if (!lock_ || !shown_) return true;
-  std::vector<HWND> windows = covers_.windows();
-  windows.push_back(lock_.get());
-  if (picture_.hwnd()) windows.push_back(picture_.hwnd());
-  bool waiting = false;
-  for (HWND hwnd : windows)
-    waiting = waiting || (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE));
+  // One question to the window server in place of two for each window: a
+  // window waiting to be painted is a paint waiting in the thread's queue.
+  // (Only the QS_PAINT bit of "new since the last look" is cleared, which
+  // no loop of the program waits on.)
+  bool waiting = (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
+  if (waiting) {
+    std::vector<HWND> windows = covers_.windows();
+    windows.push_back(lock_.get());
+    if (picture_.hwnd()) windows.push_back(picture_.hwnd());
+    waiting = false;
+    for (HWND hwnd : windows)
+      waiting = waiting || (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE));
+  }
   const bool unpainted = waiting && waited_to_paint_;
   waited_to_paint_ = waiting;
   return !paint_failed_ && !picture_.paint_failed() && !unpainted;
@@ -190,11 +249,16 @@ bool WinLockScreen::in_front() const {
     GetWindowRect(hwnd, &r);
     const std::optional<PixelRect> place = place_of(hwnd);
     if (!IsWindowVisible(hwnd) || IsIconic(hwnd) || !place || !same(r, *place) ||
-        !(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) || foreign_window_above(hwnd))
+        !(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST))
       return false;
   }
+  if (WindowsAbove(windows).any()) return false;
+  // The keyboard leaves the program only with an event that says so (the
+  // foreground hook, WM_ACTIVATEAPP): it is asked for only after one.
+  if (!keyboard_may_have_left_) return true;
   HWND keyboard = GetForegroundWindow();
-  return keyboard && ours(keyboard);
+  keyboard_may_have_left_ = !(keyboard && ours(keyboard));
+  return !keyboard_may_have_left_;
 }
 
 void WinLockScreen::raise() {
@@ -209,10 +273,11 @@ void WinLockScreen::raise() {
                  SWP_SHOWWINDOW | (hwnd == lock_.get() ? 0 : SWP_NOACTIVATE));
   }
   SetForegroundWindow(lock_.get());
+  keyboard_may_have_left_ = true;
 }
 
 std::optional<PixelRect> WinLockScreen::place_of(HWND hwnd) const {
-  if (hwnd == lock_.get()) return primary_monitor();
+  if (hwnd == lock_.get()) return primary_;
   return covers_.place_of(hwnd);
 }
 
@@ -248,7 +313,8 @@ void WinLockScreen::set_picture_background(Color color) { picture_.set_backgroun
 bool WinLockScreen::load_picture(const std::string& path) { return picture_.load(path); }
 
 void WinLockScreen::fit_to_primary() {
-  const PixelRect r = primary_monitor();
+  primary_ = primary_monitor();
+  const PixelRect& r = primary_;
   SetWindowPos(lock_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -345,12 +411,17 @@ bool WinLockScreen::handle_background_message(HWND hwnd, UINT message, WPARAM wp
       if (shown_) check_front_soon();
       return false;
     case WM_WINDOWPOSCHANGED:
+      moved_ = true;
+      [[fallthrough]];
     case WM_SHOWWINDOW:
       // Whatever got through (a minimise, say) is put right by the check.
       if (shown_) check_front_soon();
       return false;
     case WM_ACTIVATEAPP:
-      if (!wparam && shown_) check_front_soon();  // another program has the keyboard
+      if (!wparam) {  // another program has the keyboard
+        keyboard_may_have_left_ = true;
+        if (shown_) check_front_soon();
+      }
       return false;
     case kCheckFront:
       check_posted_ = false;
