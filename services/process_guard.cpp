@@ -38,9 +38,8 @@ struct WellKnownSid {
 // The user this process runs as, read from its token.
 struct ProcessUser {
   ProcessUser() {
-    HANDLE opened = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return;
-    const KernelHandle token(opened);
+    KernelHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return;
     DWORD size = 0;
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     storage.resize((size + sizeof(DWORD) - 1) / sizeof(DWORD));

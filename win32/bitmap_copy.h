@@ -4,12 +4,14 @@
 
 #include <windows.h>
 
+#include "win32/handle.h"
+
 namespace holdrim::win {
 
 // A new device-dependent bitmap of the given size holding `source`
-// stretched to it with halftoning; nullptr when `source` is.
-HBITMAP stretch_bitmap(HBITMAP source, int width, int height);
+// stretched to it with halftoning; none when `source` is none.
+Bitmap stretch_bitmap(HBITMAP source, int width, int height);
 // A new bitmap holding the part of `source` that starts at (left, top).
-HBITMAP crop_bitmap(HBITMAP source, int left, int top, int width, int height);
+Bitmap crop_bitmap(HBITMAP source, int left, int top, int width, int height);
 
 }  // namespace holdrim::win

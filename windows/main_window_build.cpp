@@ -393,7 +393,7 @@ void WinMainWindow::load_pictures() {
   GetClientRect(spider, &box);
   const Bitmap source(static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPIDER),
                                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-  spider_.reset(stretch_bitmap(source.get(), box.right, box.bottom));
+  spider_ = stretch_bitmap(source.get(), box.right, box.bottom);
   set_image_bitmap(spider, spider_.get());
 
   // LBLme is drawn over the picture: its background is the piece of the
@@ -402,8 +402,8 @@ void WinMainWindow::load_pictures() {
     RECT label;
     GetWindowRect(window_of(Control::LBLme), &label);
     MapWindowPoints(nullptr, spider, reinterpret_cast<POINT*>(&label), 2);
-    const Bitmap piece(crop_bitmap(spider_.get(), label.left, label.top, label.right - label.left,
-                                   label.bottom - label.top));
+    const Bitmap piece = crop_bitmap(spider_.get(), label.left, label.top, label.right - label.left,
+                                     label.bottom - label.top);
     if (piece) under_lblme_.reset(CreatePatternBrush(piece.get()));
   }
 
