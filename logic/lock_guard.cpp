@@ -2,11 +2,26 @@
 
 namespace holdrim {
 
+namespace {
+// Half an interval of TMRend (1 s) late. Windows gives a low-level hook at
+// most a second to answer (LowLevelHooksTimeout, often far less); a hook made
+// again for nothing costs next to nothing.
+constexpr std::uint64_t kStalledAfterMs = 1500;
+}  // namespace
+
 void LockGuard::update() {
   const bool wanted = lock_shown_ || disabled_;
   if (wanted == keys_held_) return;
   keys_held_ = wanted;
   system_.set_task_keys_held(wanted);
+  if (wanted) last_tick_ms_ = system_.milliseconds();
+}
+
+void LockGuard::on_tick() {
+  if (!keys_held_) return;
+  const std::uint64_t now = system_.milliseconds();
+  if (now - last_tick_ms_ > kStalledAfterMs) system_.remake_task_keys_hook();
+  last_tick_ms_ = now;
 }
 
 void LockGuard::on_lock_shown() {

@@ -4,6 +4,8 @@
 // system through the seam.
 #pragma once
 
+#include <cstdint>
+
 #include "logic/ui.h"
 
 namespace holdrim {
@@ -28,6 +30,11 @@ class LockGuard {
   // fails it is tried once more when the default desktop has the input again;
   // after that the program simply stays locked.
   void check_desktop();
+  // Once a tick (TMRend): a tick that comes much later than its interval
+  // says the program stood still meanwhile (suspended, or starved of time),
+  // long enough for Windows to have removed the keyboard hook, which is then
+  // made again.
+  void on_tick();
 
   bool lock_shown() const { return lock_shown_; }
   // The task-switching keys should be held back, and the hook that holds
@@ -41,8 +48,9 @@ class LockGuard {
   bool lock_shown_ = false;
   bool disabled_ = false;
   bool keys_held_ = false;
-  bool away_ = false;             // another desktop had the input at the last check
-  bool retry_when_back_ = false;  // the system's lock failed while away
+  std::uint64_t last_tick_ms_ = 0;  // or when the keys went on, whichever came last
+  bool away_ = false;               // another desktop had the input at the last check
+  bool retry_when_back_ = false;    // the system's lock failed while away
 };
 
 }  // namespace holdrim

@@ -502,6 +502,7 @@ void MainForm::on_countdown_tick() {
   // TMRend runs all the time the lock screen is shown: the once-a-second look
   // at the input desktop rides on it.
   guard_.check_desktop();
+  guard_.on_tick();  // a stall may have cost the keyboard hook
   watchdog_.on_tick();
   if (state_.countdown == 0) return;
   if (state_.countdown == 1) {

@@ -224,6 +224,11 @@ class System {
   // true once the hook last asked for could not be put in place: its thread
   // or the hook itself could not be made.
   virtual bool task_keys_failed() const = 0;
+  // While the keys are held: the hook made again, in place of one that the
+  // system may have removed without a word (Windows removes a low-level
+  // hook that does not answer in time, as when the program stood still).
+  // The new one is in place before the old one goes.
+  virtual void remake_task_keys_hook() = 0;
   // Whether the lock screen is shown: a fault while it is shown ends in the
   // system's own lock. Kept where a broken process can still read it.
   virtual void set_lock_shown(bool shown) = 0;

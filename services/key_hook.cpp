@@ -33,6 +33,8 @@ std::atomic<HHOOK> g_hook{nullptr};
 // Asked for by set(false) only: a WM_QUIT that another program posts to the
 // hook's thread does not end it.
 std::atomic<bool> g_stop{false};
+// Asked for by remake() only, for the same reason.
+std::atomic<bool> g_remake{false};
 // Set by the hook's thread when it could not install the hook, and by set()
 // when it could not make the thread.
 std::atomic<bool> g_failed{false};
@@ -47,24 +49,47 @@ LRESULT CALLBACK hook_proc(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-DWORD WINAPI hook_thread(void*) {
-  MSG msg;
-  // The thread's message queue, before anyone posts to it.
-  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+// The keys held down now are the filter's start: the hook saw nothing of
+// them, or nothing while the program stood still.
+HHOOK make_hook() {
   std::bitset<256> down;
   for (int key :
        {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN})
     if (GetAsyncKeyState(key) & 0x8000) down.set(static_cast<std::size_t>(key));
   g_filter.reset(down);
-  WindowsHook hook(SetWindowsHookExW(WH_KEYBOARD_LL, hook_proc, GetModuleHandleW(nullptr), 0));
-  g_hook.store(hook.get());
+  return SetWindowsHookExW(WH_KEYBOARD_LL, hook_proc, GetModuleHandleW(nullptr), 0);
+}
+
+// The new hook is called first from the moment it is made; hook_proc runs
+// only while this thread waits for messages, so neither hook sees a key
+// until the old one is out. A hook that the system has removed already is
+// unhooked in vain. After remove_now there is none to replace, and none is
+// made.
+void remake_hook() {
+  HHOOK before = g_hook.load();
+  if (!before) return;
+  WindowsHook made(make_hook());
+  if (!made) return;  // the one before stays, whatever it is worth
+  if (g_hook.compare_exchange_strong(before, made.get())) {
+    static_cast<void>(made.release());  // g_hook's now
+    const WindowsHook old(before);
+  }
+}
+
+DWORD WINAPI hook_thread(void*) {
+  MSG msg;
+  // The thread's message queue, before anyone posts to it.
+  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  // g_hook's from here: see remove_now.
+  HHOOK hook = make_hook();
+  g_hook.store(hook);
   if (!hook) g_failed.store(true);
   // The system calls hook_proc from inside GetMessageW.
-  while (hook && !g_stop.load()) {
+  while (g_hook.load() && !g_stop.load()) {
     if (GetMessageW(&msg, nullptr, 0, 0) == -1) Sleep(10);
+    if (g_remake.exchange(false)) remake_hook();
   }
-  // Unhooked here, unless remove_now was first.
-  if (g_hook.exchange(nullptr) != hook.get()) static_cast<void>(hook.release());
+  const WindowsHook left(g_hook.exchange(nullptr));  // unhooked here, unless remove_now was first
   return 0;
 }
 
@@ -97,6 +122,17 @@ void KeyHook::set(bool on) {
 }
 
 bool KeyHook::failed() const { return g_failed.load(); }
+
+void KeyHook::remake() {
+  if (!thread_) return;
+  if (WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT) {
+    g_remake.store(true);
+    PostThreadMessageW(thread_id_, WM_NULL, 0, 0);  // wakes the loop to see it
+    return;
+  }
+  set(false);
+  set(true);
+}
 
 void KeyHook::remove_now() {
   const WindowsHook hook(g_hook.exchange(nullptr));  // unhooked here

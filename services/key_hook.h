@@ -27,6 +27,12 @@ class KeyHook {
   // could not be made, or the thread could not install the hook.
   bool failed() const;
 
+  // While on: a new hook in place of the one before, which the system may
+  // have removed; the new one is in place before the old one goes, so no key
+  // slips through in between. Returns at once; the hook's thread does it
+  // (made again, with the thread, where the thread has ended).
+  void remake();
+
   // Removes the hook at once from any thread, for release_held.
   static void remove_now();
 

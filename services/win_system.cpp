@@ -66,6 +66,8 @@ void WinSystem::set_task_keys_held(bool on) { key_hook_.set(on); }
 
 bool WinSystem::task_keys_failed() const { return key_hook_.failed(); }
 
+void WinSystem::remake_task_keys_hook() { key_hook_.remake(); }
+
 void WinSystem::set_lock_shown(bool shown) {
   note_lock_shown(shown);
   if (shown) guard_threads();  // the ones started since the program's start

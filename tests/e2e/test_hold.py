@@ -12,11 +12,13 @@ of their own, installed before the program's (the one installed last is called
 first). The secure desktop of Ctrl+Alt+Del cannot be made under Wine; that part
 is covered by the unit tests."""
 
+import os
+import signal
 import time
 
 import harness
 from harness import IDYES, wait_until
-from gestures import expand, lock_by_click, unlock_with
+from gestures import expand, lock_by_click, program_pid, unlock_with
 
 PASSWORD = "pw"
 # The marker pressed after each combination, and the up that a hook sees of
@@ -117,6 +119,42 @@ class TaskKeysTest(HoldCase):
         new = log.until_marker(mark)
         self.assertIn("down 0x4c", new, "Alt+L did not reach the hook")
         self.assertNotIn("down 0x09", new, "Alt+Tab reached the hook with Alt held through Lock")
+
+
+class StallTest(HoldCase):
+    """Windows removes a low-level hook that does not answer in time, without
+    a word; Wine never does. What Wine shows: after the program stood still
+    (SIGSTOP, SIGCONT) its hook is made again, and the keys stay held."""
+
+    HOOK_CALL = "Call user32.SetWindowsHookExW(0000000d,"  # WH_KEYBOARD_LL
+    REGISTRY = ((r"Software\Wine\Debug", "RelayInclude", "user32.SetWindowsHookExW"),)
+    STILL_S = 1.7  # more than the tick's 1.5 s of lateness, less than the watchdog's wait
+
+    def test_after_a_stall_the_hook_is_made_again_and_the_keys_stay_held(self):
+        s = self.session(registry=self.REGISTRY)
+        log = KeyLog(s, s.keylog())
+        trace = s.dir / "hooks.trace"
+        s.launch(PASSWORD, debug="+relay", stderr=trace)
+        s.accept_notice()
+
+        def hooks():
+            return trace.read_text(errors="replace").count(self.HOOK_CALL)
+
+        s.point_at_desktop()
+        self.lock(s)
+        wait_until(lambda: hooks() == 1, 10, "the hook")
+        pid = program_pid(s)
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            time.sleep(self.STILL_S)  # the stall itself, not a wait for something
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        wait_until(lambda: hooks() == 2, 10, "the hook made again")
+        self.assert_keys(log, HELD, False, "after the stall")
+        self.assert_keys(log, PASSED_WHILE_LOCKED, True, "after the stall")
+        self.unlock(s)
+        self.assert_keys(log, HELD[:2], True, "after the unlock")
+        self.assertEqual(hooks(), 2)
 
 
 class RefusedLogoffTest(HoldCase):

@@ -311,6 +311,11 @@ class FakeWorld final : public MainWindow,
   }
   bool task_keys_fail = false;  // the hook cannot be put in place
   bool task_keys_failed() const override { return task_keys_held && task_keys_fail; }
+  int hook_remakes = 0;
+  void remake_task_keys_hook() override {
+    ++hook_remakes;
+    record("hook remade");
+  }
   void set_lock_shown(bool shown) override { lock_shown = shown; }
   bool lock_workstation() override {
     ++system_locks;

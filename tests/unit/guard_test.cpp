@@ -229,6 +229,62 @@ TEST_F(Rig, TheHookComesOnAfterTheCoverIsShown) {
   EXPECT_TRUE(before("lock.show", "hook on"));
 }
 
+// ---- The hook made again after a stall ----
+
+// Ticks of TMRend, each so many ms after the one before (the first after the
+// step that started them); the hook is made again after each tick that came
+// more than 1.5 s late, while the keys are held, and never otherwise.
+struct StallCase {
+  const char* name;
+  bool locked;  // Lock, else Ok (the timer then runs unlocked)
+  std::vector<std::uint64_t> gaps;
+  int remakes;
+};
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+
+class Stall : public Rig, public testing::WithParamInterface<StallCase> {};
+
+TEST_P(Stall, TheHookIsMadeAgainAfterEachLateTick) {
+  start("pw");
+  if (GetParam().locked)
+    click(Control::CMDlock);
+  else
+    press(Control::CMDok);
+  for (std::uint64_t gap : GetParam().gaps) {
+    w.now_ms += gap;
+    form.on_tick();
+  }
+  EXPECT_EQ(w.hook_remakes, GetParam().remakes);
+  EXPECT_EQ(w.task_keys_held, GetParam().locked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Stall,
+    testing::Values(StallCase{"steady", true, {1000, 1000, 1000, 1000}, 0},
+                    StallCase{"late_within_half_an_interval", true, {1000, 1500, 900, 1100}, 0},
+                    StallCase{"stalled_once", true, {1000, 1501, 1000}, 1},
+                    StallCase{"stalled_before_the_first_tick", true, {4000, 1000}, 1},
+                    StallCase{"stalled_twice", true, {3000, 1000, 1000, 10000}, 2},
+                    StallCase{"unlocked_never", false, {1000, 5000, 60000}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The time unlocked between two locks is no stall: the next lock's first
+// tick counts from that Lock.
+TEST_F(Rig, AnUnlockedWhileIsNoStall) {
+  start("pw");
+  click(Control::CMDlock);
+  w.now_ms += 1000;
+  form.on_tick();
+  w.lock_events->on_background_click();
+  attempt("pw");
+  w.now_ms += 600'000;
+  click(Control::CMDlock);
+  w.now_ms += 1000;
+  form.on_tick();
+  EXPECT_EQ(w.hook_remakes, 0);
+  EXPECT_TRUE(w.task_keys_held);
+}
+
 // ---- Desktop switches while locked ----
 
 class DesktopSwitch : public Rig {
