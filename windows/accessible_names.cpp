@@ -1,10 +1,14 @@
 #include "windows/accessible_names.h"
 
+#include <commctrl.h>
 #include <objbase.h>
 // The annotation's class, interface and property ids, defined here.
 #include <initguid.h>
 #include <oleacc.h>
 #include <wrl/client.h>
+
+#include <utility>
+#include <vector>
 
 #include "win32/system_dll.h"
 
@@ -35,16 +39,30 @@ ComPtr<IAccPropServices> annotations() {
   return services;
 }
 
-}  // namespace
+// The names not given yet: one list, for FRMmain, the one window that has any.
+std::vector<AccessibleName>& waiting() {
+  static std::vector<AccessibleName> names;
+  return names;
+}
 
-void give_accessible_names(std::initializer_list<AccessibleName> names) {
+LRESULT CALLBACK request_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  // The names first: the system's own accessible object for the control,
+  // made once this message is answered, reads them.
+  if (msg == WM_GETOBJECT) give_accessible_names_now();
+  if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, request_proc, 0);
+    std::erase_if(waiting(), [hwnd](const AccessibleName& n) { return n.control == hwnd; });
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void give(const std::vector<AccessibleName>& names) {
   // Kept for the run: the annotations last as long as the controls.
   static const ComPtr<IAccPropServices> services = annotations();
   if (!services) return;
   for (const AccessibleName& n : names) {
-    if (!n.control) continue;
     services->SetHwndPropStr(n.control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                             PROPID_ACC_NAME, n.name);
+                             PROPID_ACC_NAME, n.name.c_str());
     if (n.role == AccessibleRole::Button) {
       VARIANT role{};
       role.vt = VT_I4;
@@ -53,6 +71,22 @@ void give_accessible_names(std::initializer_list<AccessibleName> names) {
                             PROPID_ACC_ROLE, role);
     }
   }
+}
+
+}  // namespace
+
+void give_accessible_names_when_asked(std::initializer_list<AccessibleName> names) {
+  for (const AccessibleName& n : names) {
+    if (!n.control || !SetWindowSubclass(n.control, request_proc, 0, 0)) continue;
+    waiting().push_back(n);
+  }
+}
+
+void give_accessible_names_now() {
+  // Taken off the list first: the request may come again while they are
+  // given (COM's start-up runs a message loop of its own).
+  const std::vector<AccessibleName> names = std::exchange(waiting(), {});
+  if (!names.empty()) give(names);
 }
 
 }  // namespace holdrim::win

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <string>
 
 namespace holdrim::win {
 
@@ -22,14 +23,22 @@ enum class AccessibleRole {
 
 struct AccessibleName {
   HWND control;
-  const wchar_t* name;
+  std::wstring name;
   AccessibleRole role = AccessibleRole::Own;
 };
 
-// Loads oleacc.dll from the system directory (and COM with it) at the first
-// call, which comes when FRMmain's controls are built, not at start-up.
-// Where the annotation cannot be made (no oleacc, or a system that does not
+// The names are given at the first request for what a screen reader reads
+// (WM_GETOBJECT) that one of the named controls, or the window they are in,
+// is sent: a screen reader asks a window for its accessible object before it
+// reads the window or anything in it. Only then is oleacc.dll loaded from the
+// system directory, and COM with it: with no screen reader (or other such
+// client) neither ever is. The named controls are subclassed to hear their
+// requests; the window passes its own on to give_accessible_names_now. Where
+// the annotation cannot be made (no oleacc, or a system that does not
 // implement it, as Wine does not) the controls stay as they are.
-void give_accessible_names(std::initializer_list<AccessibleName> names);
+void give_accessible_names_when_asked(std::initializer_list<AccessibleName> names);
+
+// The window's WM_GETOBJECT: the names waiting to be given are given now.
+void give_accessible_names_now();
 
 }  // namespace holdrim::win

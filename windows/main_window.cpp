@@ -10,6 +10,7 @@
 #include "win32/color.h"
 #include "win32/secret_window_text.h"
 #include "win32/utf.h"
+#include "windows/accessible_names.h"
 #include "windows/control_subclasses.h"
 #include "windows/custom_controls.h"
 #include "windows/window_ids.h"
@@ -77,6 +78,9 @@ LRESULT WinMainWindow::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ENDSESSION:
       if (session_events_) session_events_->on_end_session(wp != FALSE);
       return 0;
+    case WM_GETOBJECT:
+      give_accessible_names_now();  // a screen reader is there
+      break;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }

@@ -375,14 +375,11 @@ void WinMainWindow::size_to_text(Control c) {
 }
 
 void WinMainWindow::name_for_screen_readers() {
-  const std::wstring message = widen(text::kMessageBoxName);
-  const std::wstring slider = widen(text::kSliderName);
-  const std::wstring swatch = widen(text::kSwatchName);
-  give_accessible_names({
-      {window_of(Control::TXTmessage), message.c_str()},
-      {window_of(Control::Slider1), slider.c_str()},
+  give_accessible_names_when_asked({
+      {window_of(Control::TXTmessage), widen(text::kMessageBoxName)},
+      {window_of(Control::Slider1), widen(text::kSliderName)},
       // Clicked, it opens the colour chooser as Color does.
-      {window_of(Control::PICcolor), swatch.c_str(), AccessibleRole::Button},
+      {window_of(Control::PICcolor), widen(text::kSwatchName), AccessibleRole::Button},
   });
 }
 

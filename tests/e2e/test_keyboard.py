@@ -230,37 +230,48 @@ class WindowOrderTest(harness.E2ETestCase):
         wait_until(lambda: s.focus() == "TXTpwd1", 5, "Right to reach TXTpwd1")
 
 
+# A screen reader's request for what it can read of a window.
+WM_GETOBJECT, OBJID_CLIENT = 0x003D, 0xFFFFFFFC
+
+
 class ScreenReaderNamesTest(harness.E2ETestCase):
     """Wine's oleacc takes the names but does not implement them (a FIXME
     says what it was given), so what is tried here is the program's side:
-    oleacc loads once FRMmain is built, not at start-up, and each control
-    that has no label before it is given its name."""
+    with no screen reader oleacc is never loaded, neither at start-up nor
+    with FRMmain built and shown; the first request for an accessible object,
+    which a screen reader makes of FRMmain or of a control before it reads
+    it, loads oleacc and names each control that has no label before it.
+    Slider1 is a common control, whose requests the program hears only by
+    subclassing it."""
 
-    def test_the_unlabelled_controls_are_named_when_the_window_is_built(self):
-        s = self.session()
-        trace = s.dir / "oleacc.log"
-        s.launch(debug="+loaddll,+oleacc", stderr=trace)
-        s.msgbox(20)
-        time.sleep(0.5)
-        self.assertNotIn("oleacc.dll", trace.read_text(errors="replace"),
-                         "oleacc was loaded before the notice was answered")
-        s.accept_notice()
-        named = {}
+    def test_the_unlabelled_controls_are_named_when_a_screen_reader_asks(self):
+        for asked in ("Slider1", "main"):
+            with self.subTest(asked=asked):
+                s = self.session(name=asked)
+                trace = s.dir / "oleacc.log"
+                s.launch(debug="+loaddll,+oleacc", stderr=trace)
+                s.accept_notice()
+                s.drive("flush")  # every message so far handled
+                self.assertNotIn("oleacc.dll", trace.read_text(errors="replace"),
+                                 "oleacc was loaded with no screen reader")
+                s.drive("send", asked, WM_GETOBJECT, 0, OBJID_CLIENT)
+                named = {}
 
-        def names_given():
-            for line in trace.read_text(errors="replace").splitlines():
-                if "SetHwndPropStr" in line and 'L"' in line:
-                    hwnd = int(line.split("(", 1)[1].split()[0], 16)
-                    named[hwnd] = line.rsplit('L"', 1)[1].rstrip('")')
-            return len(named) >= 3
+                def names_given():
+                    for line in trace.read_text(errors="replace").splitlines():
+                        if "SetHwndPropStr" in line and 'L"' in line:
+                            hwnd = int(line.split("(", 1)[1].split()[0], 16)
+                            named[hwnd] = line.rsplit('L"', 1)[1].rstrip('")')
+                    return len(named) >= 3
 
-        wait_until(names_given, 10, "the names to be given")
-        c = s.controls()
-        self.assertEqual({name: named.get(int(c[name]["hwnd"], 16))
-                          for name in ("TXTmessage", "Slider1", "PICcolor")},
-                         {"TXTmessage": "Message shown for a wrong password",
-                          "Slider1": "Minutes until the log-off or reboot",
-                          "PICcolor": "Lock screen colour"})
+                wait_until(names_given, 10, "the names to be given")
+                c = s.controls()
+                self.assertEqual({name: named.get(int(c[name]["hwnd"], 16))
+                                  for name in ("TXTmessage", "Slider1", "PICcolor")},
+                                 {"TXTmessage": "Message shown for a wrong password",
+                                  "Slider1": "Minutes until the log-off or reboot",
+                                  "PICcolor": "Lock screen colour"})
+                s.stop()
 
 
 # COLOR_* indices of the scheme.
