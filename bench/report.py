@@ -34,11 +34,11 @@ def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses
         "mouse move over the cover to the prompt painted (ms)":
             pair_figure(samples, "prompt", "diff", 2),
         "peak resident memory after lock and prompt (MiB)":
-            pair_figure(samples, "peak", "diff", 3),
+            pair_figure(samples, "peak", "diff", 2),
     }
     plain = {key: pair_figure(samples, key, goal_kind, goal, floor="plain floor")
              for key, goal_kind, goal in (("start", "ratio", 1.15), ("lock", "diff", 5),
-                                          ("prompt", "diff", 2), ("peak", "diff", 3))}
+                                          ("prompt", "diff", 2), ("peak", "diff", 2))}
     if idle:
         ours = [r["holdrim2"]["wakeups_per_s"] for r in idle]
         base = [r["floor"]["wakeups_per_s"] for r in idle]
@@ -57,6 +57,14 @@ def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses
             "tick_switches_per_s": statistics.median(r["floor"]["tick"]["switches_per_s"]
                                                      for r in idle),
             "goal": f"<= floor + one tick ({tick:.2f})", "met": diff <= tick * 1.1 + 0.1}
+        # Under Wine each call that asks the wineserver something is a
+        # voluntary context switch: at most 5 a second while locked and idle.
+        ours = [r["holdrim2"]["switches_per_s"] for r in idle]
+        base = [r["floor"]["switches_per_s"] for r in idle]
+        figures["idle while locked (context switches/s)"] = {
+            "holdrim2": spread(ours), "floor": spread(base), "ratio": None,
+            "difference": statistics.median(a - b for a, b in zip(ours, base)),
+            "goal": "<= 5", "met": statistics.median(ours) <= 5}
     if idle:
         ours = [r["holdrim2"]["unlocked"]["wakeups_per_s"] for r in idle]
         base = [r["floor"]["unlocked"]["wakeups_per_s"] for r in idle]
@@ -67,8 +75,8 @@ def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses
     ours, base = sizes["holdrim2"]["win64"]["bytes"], sizes["floor"]["win64"]["bytes"]
     figures["exe size, 64-bit (KiB)"] = {
         "holdrim2": spread([ours / 1024]), "floor": spread([base / 1024]),
-        "ratio": ours / base, "difference": (ours - base) / 1024, "goal": "<= 2.5x",
-        "met": ours / base <= 2.5}
+        "ratio": ours / base, "difference": (ours - base) / 1024, "goal": "<= 2x",
+        "met": ours / base <= 2}
     # The watchdog runs beside holdrim2 while locked, in a process of its own:
     # its memory is shown beside the program's, not added to it.
     watchdog = {"peak_mib": spread([s["holdrim2"]["watchdog_peak"] for s in samples]),
@@ -111,7 +119,7 @@ def table_lines(report):
     lines = ["| figure | holdrim2 median (min-max) | floor median (min-max) | ratio | "
              "difference | goal | |", "|---|---|---|---|---|---|---|"]
     for name, f in report["figures"].items():
-        digits = 2 if "wake" in name else 1
+        digits = 2 if "wake" in name or "switches" in name else 1
         h, b = f["holdrim2"], f["floor"]
         lines.append(
             f"| {name} | {fmt(h['median'], digits)} ({fmt(h['min'], digits)}-"
