@@ -13,7 +13,7 @@
 #include "win32/mouse_buttons.h"
 #include "win32/window_class.h"
 #include "win32/window_proc.h"
-#include "windows/foreground_hook.h"
+#include "windows/foreign_window_hook.h"
 #include "windows/lock_covers.h"
 #include "windows/lock_shape.h"
 #include "windows/lock_style.h"
@@ -27,6 +27,11 @@ namespace {
 // Posted to FRMlock by whatever may have put the cover out of front; the
 // check runs once the message arrives, outside the window manager's call.
 constexpr UINT kCheckFront = WM_APP + 1;
+// After another program makes or shows a window, FRMlock's timer puts our
+// windows on top again every kRestackEveryMs, kRestacks times: see restack.
+constexpr UINT_PTR kRestackTimer = 1;
+constexpr UINT kRestackEveryMs = 250;
+constexpr int kRestacks = 8;
 
 bool ours(HWND hwnd) {
   DWORD pid = 0;
@@ -112,6 +117,9 @@ class WinLockScreen final : public LockScreen {
   void on_display_change();
   void keep_place(HWND hwnd, WINDOWPOS& pos) const;
   void check_front_soon();
+  void restack_soon();
+  void on_restack_timer();
+  void restack();
   // Where FRMlock or a cover belongs; nothing for any other window.
   std::optional<PixelRect> place_of(HWND hwnd) const;
   const LockShape& shape_of(HWND hwnd) const;
@@ -125,6 +133,7 @@ class WinLockScreen final : public LockScreen {
   Color background_ = kBlack;
   bool shown_ = false;
   bool check_posted_ = false;
+  int restacks_left_ = 0;  // FRMlock's restack timer runs while > 0
   wchar_t high_surrogate_ = 0;    // the first half of a character typed as two WM_CHARs
   bool paint_failed_ = false;     // FRMlock or a cover could not be painted
   bool waited_to_paint_ = false;  // at the last painted()
@@ -145,8 +154,9 @@ class WinLockScreen final : public LockScreen {
   AttachedWindow lock_;  // FRMlock
   LockCovers covers_;
   // Another program's window taking the keyboard is told at once; one that
-  // comes above without it is found by the logic's regular check.
-  ForegroundHook foreground_hook_;
+  // comes above without it is found by the logic's regular check. A window
+  // made or shown beneath the cover is told too.
+  ForeignWindowHook foreign_hook_;
 };
 
 void WinLockScreen::register_classes(HINSTANCE instance) {
@@ -167,13 +177,13 @@ WinLockScreen::WinLockScreen(HINSTANCE instance, HWND owner, LockScreenEvents& e
       owner_(owner),
       events_(events),
       covers_(instance, owner, this),
-      foreground_hook_(
+      foreign_hook_(
           [](void* self) {
             auto* screen = static_cast<WinLockScreen*>(self);
             screen->keyboard_may_have_left_ = true;
             screen->check_front_soon();
           },
-          this) {
+          [](void* self) { static_cast<WinLockScreen*>(self)->restack_soon(); }, this) {
   register_classes(instance_);
   const PixelRect& r = primary_;
   // Created hidden: showing is a separate step.
@@ -200,7 +210,7 @@ bool WinLockScreen::show() {
   SetForegroundWindow(lock_.get());
   keyboard_may_have_left_ = true;  // the system may refuse it the keyboard
   picture_.centre();  // the first showing at full size counts as a resize
-  foreground_hook_.start();
+  foreign_hook_.start();
   return kept && IsWindowVisible(lock_.get()) && covers_.all_shown();
 }
 
@@ -284,6 +294,48 @@ std::optional<PixelRect> WinLockScreen::place_of(HWND hwnd) const {
 void WinLockScreen::check_front_soon() {
   if (check_posted_ || !lock_) return;
   check_posted_ = PostMessageW(lock_.get(), kCheckFront, 0, 0) != FALSE;
+}
+
+// The event comes when the window is made, under Wine before its X window
+// is, and a program may show it some time later, with no event: our windows
+// go on top again a few times over the next two seconds. The timer runs only
+// then.
+void WinLockScreen::restack_soon() {
+  if (!lock_ || !shown_) return;
+  if (restacks_left_ == 0 && !SetTimer(lock_.get(), kRestackTimer, kRestackEveryMs, nullptr))
+    return;
+  restacks_left_ = kRestacks;
+}
+
+void WinLockScreen::on_restack_timer() {
+  if (restacks_left_ > 0) --restacks_left_;
+  if (restacks_left_ == 0) KillTimer(lock_.get(), kRestackTimer);
+  if (shown_) restack();
+}
+
+// Under Wine's virtual desktop a window another program makes after the
+// cover goes beneath it, as it should, yet is drawn over it, and takes the
+// clicks there, until the cover is put on top again: Wine stacks the X
+// windows in the order they were made, and not always again when the
+// windows' order is set. Our windows go on top
+// once more, in the order they are in: the covers, FRMlock, then whatever of
+// ours lies above it (the prompt and its message box). None takes the
+// keyboard. Where the system draws what it stacks, this changes nothing.
+void WinLockScreen::restack() {
+  std::vector<HWND> windows = covers_.windows();
+  windows.push_back(lock_.get());
+  for (HWND hwnd = GetWindow(lock_.get(), GW_HWNDPREV); hwnd; hwnd = GetWindow(hwnd, GW_HWNDPREV))
+    if (IsWindowVisible(hwnd) && ours(hwnd)) windows.push_back(hwnd);
+  for (HWND hwnd : windows)
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // That alone restacks the X windows only while Wine has not yet put the
+  // cover back in front by itself; a change of the active window always
+  // does. The keyboard goes to the hidden owner and straight back to the
+  // window of ours that had it.
+  HWND keyboard = GetForegroundWindow();
+  if (!keyboard || !ours(keyboard)) return;  // the foreground check sees to that
+  SetForegroundWindow(owner_);
+  SetForegroundWindow(keyboard);
 }
 
 // While shown, FRMlock and the covers stay where they are, as they are:
@@ -426,6 +478,10 @@ bool WinLockScreen::handle_background_message(HWND hwnd, UINT message, WPARAM wp
     case kCheckFront:
       check_posted_ = false;
       if (shown_) events_.on_disturbed();
+      return true;
+    case WM_TIMER:
+      // FRMlock's only timer; one another program posts only restacks.
+      if (hwnd == lock_.get() && wparam == kRestackTimer) on_restack_timer();
       return true;
     case WM_QUERYENDSESSION:
       result = TRUE;

@@ -1,6 +1,6 @@
 """Bases of the end-to-end test cases that several test files share: the
 steps and checks of a lock (LockCase), of a lock tried from outside
-(HoldCase), and the main window as it first shows at a given DPI
+(HoldCase), the same with Wine's taskbar (WithTaskbar), and the main window as it first shows at a given DPI
 (MainWindowChecks)."""
 
 import subprocess
@@ -18,6 +18,15 @@ INTRUDER_RECT = (100, 100, 400, 300)
 def z_order(s):
     """Classes of the visible top-level windows, topmost first."""
     return [w["class"] for w in s.windows()]
+
+
+class WithTaskbar:
+    """Mixed in before a test case: its sessions have Wine's taskbar and Start
+    button along the bottom of the screen, as every Windows has."""
+
+    def session(self, **options):
+        options.setdefault("taskbar", True)
+        return super().session(**options)
 
 
 class LockCase(harness.E2ETestCase):
@@ -151,10 +160,11 @@ class HoldCase(LockCase):
         s.answer(IDOK)
         self.assert_unlocked(s, desktop)
 
-    def start_intruder(self, s, how):
-        """A topmost white window of another program over INTRUDER_RECT, shown
-        taking the keyboard ("activate") or not ("quiet")."""
-        left, top, right, bottom = INTRUDER_RECT
+    def start_intruder(self, s, how, rect=INTRUDER_RECT):
+        """A topmost white window of another program over rect, shown taking
+        the keyboard ("activate") or not ("quiet"); or not topmost and not
+        taking it ("ordinary")."""
+        left, top, right, bottom = rect
         proc = subprocess.Popen(["wine", str(harness.DRIVER), "intruder",
                                  *map(str, (left, top, right - left, bottom - top)), how],
                                 env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,

@@ -65,6 +65,14 @@ def _reg_edit(prefix, key, name, value):
     path.write_text("\n".join(lines), encoding="utf-8")
 
 
+def _use_desktop(prefix, name, size):
+    """Wine's virtual desktop `name` of size (width, height) for every program of
+    the prefix. Named "shell", it has Wine's taskbar and Start button along its
+    bottom, as every Windows desktop has; any other name has none."""
+    _reg_edit(prefix, r"Software\Wine\Explorer", "Desktop", name)
+    _reg_edit(prefix, r"Software\Wine\Explorer\Desktops", name, "%dx%d" % tuple(size))
+
+
 # --- the template prefix ---------------------------------------------------------
 
 def make_template_prefix(target=TEMPLATE_PREFIX):
@@ -80,9 +88,7 @@ def make_template_prefix(target=TEMPLATE_PREFIX):
         subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
         # Wine's virtual desktop stands in for a window manager: without one,
         # Wine waits about 2 s whenever a top-level window hides.
-        _reg_edit(work, r"Software\Wine\Explorer", "Desktop", "Default")
-        _reg_edit(work, r"Software\Wine\Explorer\Desktops", "Default",
-                  "%dx%d" % SCREEN_SIZE)
+        _use_desktop(work, "Default", SCREEN_SIZE)
         # Wine's stand-ins for the Windows fonts (Debian's fonts-wine) go into
         # the prefix's Fonts folder, where this Wine finds them: without them
         # MS Sans Serif and Tahoma fall back to a much wider face and the

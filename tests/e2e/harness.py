@@ -34,7 +34,7 @@ E2ETestCase
         fail at its end. Steps that the next ones build on stay plain code.
 
 Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=None,
-        screen=(1024, 768), registry=())
+        screen=(1024, 768), registry=(), taskbar=False)
     start() / stop(); also a context manager. stop() ends the program, the
     drivers and the wineserver, the X servers (all by pid or by the session's
     own prefix) and removes the prefix copy.
@@ -47,6 +47,10 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         (+xinerama), UseXRandR=N and no virtual desktop; otherwise Wine's
         virtual desktop of 1024x768 at 0,0 of the X screen, so Windows screen
         coordinates are X coordinates.
+    taskbar: the virtual desktop is Wine's "shell" one, with its taskbar and
+        Start button along the bottom of the screen (a window of Wine's
+        explorer.exe, class Shell_TrayWnd), as on every Windows. Not with
+        two_monitors.
     Program
         launch(*args, exe=None, debug=None, stderr=None)
                                   starts ``wine holdrim2.exe args...``; Wine joins
@@ -139,7 +143,7 @@ from e2e_common import (  # noqa: F401
     twips_to_px, wait_until)
 from e2e_driver import DriverCommands, _ServedDriver
 from e2e_prefix import (  # noqa: F401
-    _copy_prefix, _reg_edit, _wine_env, _windows_path, make_template_prefix)
+    _copy_prefix, _reg_edit, _use_desktop, _wine_env, _windows_path, make_template_prefix)
 from e2e_screen import ScreenCapture, Screenshot  # noqa: F401
 from e2e_x import XInput, _start_x_server
 
@@ -213,7 +217,11 @@ class Session(DriverCommands, XInput, ScreenCapture):
     _counter = 0
 
     def __init__(self, name="session", exe="win64", dpi=None, two_monitors=False,
-                 template=None, screen=SCREEN_SIZE, registry=()):
+                 template=None, screen=SCREEN_SIZE, registry=(), taskbar=False):
+        if taskbar and two_monitors:
+            raise HarnessError("the taskbar comes with Wine's virtual desktop, which is one "
+                               "monitor: not with two_monitors")
+        self.taskbar = taskbar
         self.screen = tuple(screen)
         self.registry = tuple(registry)
         self.template = Path(template).resolve() if template else TEMPLATE_PREFIX
@@ -268,9 +276,10 @@ class Session(DriverCommands, XInput, ScreenCapture):
             _reg_edit(self.prefix, r"Control Panel\Desktop", "LogPixels", int(self.dpi))
         for key, name, value in self.registry:
             _reg_edit(self.prefix, key, name, value)
-        if self.screen != SCREEN_SIZE and not self.two_monitors:
-            _reg_edit(self.prefix, r"Software\Wine\Explorer\Desktops", "Default",
-                      "%dx%d" % self.screen)
+        if self.taskbar:
+            _use_desktop(self.prefix, "shell", self.screen)
+        elif self.screen != SCREEN_SIZE and not self.two_monitors:
+            _use_desktop(self.prefix, "Default", self.screen)
         if self.two_monitors:
             # The virtual desktop is one monitor; Xephyr's xinerama screens are
             # seen as two only without XRandR.

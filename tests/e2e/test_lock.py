@@ -7,7 +7,7 @@ the screen's resolution."""
 import time
 
 import harness
-from cases import LockCase, z_order
+from cases import LockCase, WithTaskbar, z_order
 from gestures import COLLAPSED, centre, rect_height, type_into
 from harness import wait_until
 from texts import BLACK, BUILT_IN_MESSAGE, INITIAL_MESSAGE, NO_ATTEMPTS, attempts_text
@@ -180,6 +180,14 @@ class LockHoldsTest(LockCase):
             box = self.unlock_attempt(s)
             self.assertEqual((box["text"], box["icon"]), (attempts_text(1), "information"))
             self.assert_unlocked(s, desktop)
+
+
+class LockRoadTestWithTaskbar(WithTaskbar, LockRoadTest):
+    """LockRoadTest with Wine's taskbar on the desktop."""
+
+
+class LockHoldsTestWithTaskbar(WithTaskbar, LockHoldsTest):
+    """LockHoldsTest with Wine's taskbar on the desktop."""
 
 
 if __name__ == "__main__":

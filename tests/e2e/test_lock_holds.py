@@ -2,7 +2,7 @@
 WM_QUIT or a forged WM_TIMER posted to the program, a huge WM_SETTEXT, the
 cover minimised, hidden or moved, a click posted to Lock under the file
 chooser, a second copy, texts that differ only in an unpaired surrogate, and
-other programs' always-on-top windows above the cover. Each time the lock
+other programs' always-on-top and ordinary windows above the cover. Each time the lock
 holds, and only the password opens it."""
 
 import subprocess
@@ -20,6 +20,7 @@ WM_QUIT, WM_TIMER, WM_SYSCOMMAND = 0x12, 0x113, 0x112
 SC_SIZE, SC_MOVE, SC_MINIMIZE, SC_MAXIMIZE = 0xF000, 0xF010, 0xF020, 0xF030
 SW_HIDE, SW_MINIMIZE = 0, 6
 TEXT_LIMIT = 4096
+ORDINARY_RECT = (40, 420, 340, 620)  # clear of the prompt
 
 
 def beneath_the_cover(s, cls):
@@ -117,6 +118,25 @@ class CoverHoldsTest(HoldCase):
                            "the window to go beneath the cover")
                 self.assert_cover_back(s, f"a topmost window shown ({how})")
                 self.assertNotEqual(s.drive("foreground")["class"], INTRUDER_CLASS)
+                self.end_intruder(intruder)
+
+        for prompt in (False, True):
+            with self.subTest("an ordinary window another program opens stays out of sight",
+                              prompt=prompt):
+                # Beneath the cover, as it should be, Wine's virtual desktop
+                # yet drew it over the cover until the next mouse move or key.
+                if prompt:
+                    self.bring_prompt(s)
+                intruder = self.start_intruder(s, "ordinary", ORDINARY_RECT)
+                wait_until(lambda: beneath_the_cover(s, INTRUDER_CLASS), 1.5,
+                           "the window to be beneath the cover")
+                wait_until(lambda: s.screenshot().count_unlike(BLACK, ORDINARY_RECT, step=4) == 0,
+                           2, "the window out of sight")
+                if prompt:
+                    order = z_order(s)
+                    self.assertLess(order.index(harness.MAIN_CLASS),
+                                    order.index(harness.LOCK_CLASS), order)
+                    self.assertEqual(s.focus(), "TXTpwd1")
                 self.end_intruder(intruder)
 
         with self.subTest("the prompt goes back above the cover, ready for the password"):

@@ -11,10 +11,12 @@
 //                                 it answers WM_QUERYENDSESSION with FALSE
 //   hr2drive.exe keylog FILE      a low-level keyboard hook that logs every key
 //                                 event it sees to FILE ("down 0x09", "up 0x09")
-//   hr2drive.exe intruder X Y W H activate|quiet|fight
+//   hr2drive.exe intruder X Y W H activate|quiet|fight|ordinary
 //                                 a white always-on-top window of another
 //                                 program, shown taking the keyboard or not;
-//                                 "fight" puts itself on top every 50 ms
+//                                 "fight" puts itself on top every 50 ms;
+//                                 "ordinary" is a window not on top, shown
+//                                 without the keyboard
 //   hr2drive.exe hold_name NAME mutex|event|semaphore
 //                                 holds an object of that name until ended
 //

@@ -124,7 +124,7 @@ namespace {
 
 // The intruder: a white window of its own that stays above ordinary
 // windows, as a message box, a notification or an always-on-top tool of
-// another program would.
+// another program would; or one of those ordinary windows.
 // A fighting one puts itself back on top every 50 ms, as a program that
 // wants to show a fake prompt over the lock screen would.
 constexpr UINT_PTR kFightTimer = 1;
@@ -148,9 +148,13 @@ int intruder(const Args& args) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = L"Hr2Drive.Intruder";
   RegisterClassW(&wc);
+  // "ordinary": a window with a caption, not always on top, shown without
+  // the keyboard, as a program started in the background opens its window.
+  const bool ordinary = arg(args, 5) == "ordinary";
   const bool activate = arg(args, 5) == "activate";
   const Window window(
-      CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"hr2drive intruder", WS_POPUP,
+      CreateWindowExW(ordinary ? 0 : WS_EX_TOPMOST, wc.lpszClassName, L"hr2drive intruder",
+                      ordinary ? WS_OVERLAPPEDWINDOW : WS_POPUP,
                       static_cast<int>(number_arg(args, 1)), static_cast<int>(number_arg(args, 2)),
                       static_cast<int>(number_arg(args, 3)), static_cast<int>(number_arg(args, 4)),
                       nullptr, nullptr, wc.hInstance, nullptr));
