@@ -44,6 +44,7 @@ MAY_INCLUDE = {
     # What only the tests and tools use, kept out of the program's folders.
     "tests/support/": ["win32/", "logic/"],
     "tests/e2e/crypto_check/": ["services/", "logic/"],
+    "tests/e2e/handle_check/": ["win32/"],
     "tests/fixtures/pictures/": ["windows/", "win32/", "logic/"],
 }
 
