@@ -10,6 +10,12 @@ constexpr std::uint64_t kStalledAfterMs = 1500;
 }  // namespace
 
 void LockGuard::update() {
+  // The accessibility hotkeys while locked only: Disable and Enable are for
+  // trying the keys out.
+  if (hotkeys_off_ != lock_shown_) {
+    hotkeys_off_ = lock_shown_;
+    system_.set_accessibility_hotkeys_off(lock_shown_);
+  }
   const bool wanted = lock_shown_ || disabled_;
   if (wanted == keys_held_) return;
   keys_held_ = wanted;

@@ -48,6 +48,7 @@ class LockGuard {
   bool lock_shown_ = false;
   bool disabled_ = false;
   bool keys_held_ = false;
+  bool hotkeys_off_ = false;        // the accessibility hotkeys
   std::uint64_t last_tick_ms_ = 0;  // or when the keys went on, whichever came last
   bool away_ = false;               // another desktop had the input at the last check
   bool retry_when_back_ = false;    // the system's lock failed while away

@@ -229,6 +229,12 @@ class System {
   // hook that does not answer in time, as when the program stood still).
   // The new one is in place before the old one goes.
   virtual void remake_task_keys_hook() = 0;
+  // The hotkeys of the system's accessibility features that open windows
+  // above every other (five presses of Shift, Num Lock held...): off, those
+  // that were on are switched off; on, those are switched back. The features
+  // themselves stay as they are. A broken process's end switches them back
+  // too.
+  virtual void set_accessibility_hotkeys_off(bool off) = 0;
   // Whether the lock screen is shown: a fault while it is shown ends in the
   // system's own lock. Kept where a broken process can still read it.
   virtual void set_lock_shown(bool shown) = 0;

@@ -15,6 +15,7 @@ namespace {
 
 std::atomic<bool> g_suppression_on{false};
 std::atomic<bool> g_lock_shown{false};
+std::atomic<Hotkeys> g_hotkeys_off{0};
 std::atomic<bool> g_failed{false};
 
 // The last thing the process does: let go, then hand the desktop to the
@@ -43,10 +44,16 @@ void on_terminate() {
 
 void note_suppression(bool on) { g_suppression_on.store(on); }
 void note_lock_shown(bool shown) { g_lock_shown.store(shown); }
+void note_hotkeys_off(Hotkeys which) { g_hotkeys_off.fetch_or(which); }
+
+void hotkeys_back() {
+  if (const Hotkeys off = g_hotkeys_off.exchange(0)) switch_accessibility_hotkeys_on(off);
+}
 
 void release_held() {
   KeyHook::remove_now();
   if (g_suppression_on.exchange(false)) set_screen_saver_running(false);
+  hotkeys_back();
 }
 
 void install_fault_handlers() {

@@ -3,16 +3,24 @@
 // that every way out, a broken process's included, can let go of it.
 #pragma once
 
+#include "services/accessibility_hotkeys.h"
+
 namespace holdrim::win {
 
 // Told by the services as they switch; read by release_held and the fault
 // handlers.
 void note_suppression(bool on);
 void note_lock_shown(bool shown);
+// The accessibility hotkeys the program switched off (services/
+// accessibility_hotkeys.h), added to those noted before.
+void note_hotkeys_off(Hotkeys which);
+// Switches back on every accessibility hotkey noted, and forgets them. From
+// any thread, any number of times.
+void hotkeys_back();
 
-// Removes the keyboard hook and switches the suppression off where the
-// program switched it on. Cheap, allocation-free, from any thread, any number
-// of times: every end of the program calls it.
+// Removes the keyboard hook, switches the suppression off and the
+// accessibility hotkeys back on where the program switched them. Cheap, allocation-free, from any
+// thread, any number of times: every end of the program calls it.
 void release_held();
 
 // An unhandled exception or std::terminate: release_held, then the system's

@@ -68,6 +68,13 @@ bool WinSystem::task_keys_failed() const { return key_hook_.failed(); }
 
 void WinSystem::remake_task_keys_hook() { key_hook_.remake(); }
 
+void WinSystem::set_accessibility_hotkeys_off(bool off) {
+  if (off)
+    note_hotkeys_off(switch_accessibility_hotkeys_off());
+  else
+    hotkeys_back();
+}
+
 void WinSystem::set_lock_shown(bool shown) {
   note_lock_shown(shown);
   if (shown) guard_threads();  // the ones started since the program's start

@@ -64,10 +64,12 @@ struct Switches {
   bool task_keys_held = false;
   bool lock_shown = false;  // as a fault handler would read it
   bool lock_screen_alive = false;
+  bool hotkeys_off = false;  // the accessibility hotkeys
   friend bool operator==(const Switches&, const Switches&) = default;
   friend void PrintTo(const Switches& s, std::ostream* os) {
     *os << "{keys_suppressed " << s.keys_suppressed << ", task_keys_held " << s.task_keys_held
-        << ", lock_shown " << s.lock_shown << ", lock_screen_alive " << s.lock_screen_alive << "}";
+        << ", lock_shown " << s.lock_shown << ", lock_screen_alive " << s.lock_screen_alive
+        << ", hotkeys_off " << s.hotkeys_off << "}";
   }
 };
 
@@ -311,6 +313,11 @@ class FakeWorld final : public MainWindow,
   }
   bool task_keys_fail = false;  // the hook cannot be put in place
   bool task_keys_failed() const override { return task_keys_held && task_keys_fail; }
+  bool hotkeys_off = false;  // the accessibility hotkeys
+  void set_accessibility_hotkeys_off(bool off) override {
+    hotkeys_off = off;
+    record(off ? "hotkeys off" : "hotkeys on");
+  }
   int hook_remakes = 0;
   void remake_task_keys_hook() override {
     ++hook_remakes;
@@ -373,7 +380,7 @@ class FakeWorld final : public MainWindow,
   Point cursor_position() const override { return cursor; }
   void end_now() override {
     ended = true;
-    at_end = Switches{keys_suppressed, task_keys_held, lock_shown, lock() != nullptr};
+    at_end = Switches{keys_suppressed, task_keys_held, lock_shown, lock() != nullptr, hotkeys_off};
     watchdog_at_end = watchdog;
     record("end_now");
   }

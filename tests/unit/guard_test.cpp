@@ -197,6 +197,9 @@ TEST_P(HookWhen, OnExactlyWhileShownOrBetweenDisableAndEnable) {
   }
   EXPECT_EQ(w.task_keys_held, GetParam().held);
   EXPECT_EQ(w.lock_shown, GetParam().lock_shown);
+  // The accessibility hotkeys are off exactly while locked, Disable or not.
+  EXPECT_EQ(w.hotkeys_off, GetParam().lock_shown);
+  EXPECT_EQ(count("hotkeys off") - count("hotkeys on"), GetParam().lock_shown ? 1 : 0);
   // The hook is switched only on a change.
   EXPECT_LE(count("hook on") - count("hook off"), 1);
   EXPECT_GE(count("hook on") - count("hook off"), 0);
@@ -389,6 +392,7 @@ TEST_F(Rig, AnEndWhileLockedTellsTheSystemNothingIsShownOrHeldAnyMore) {
   EXPECT_FALSE(w.lock_shown);
   EXPECT_FALSE(w.task_keys_held);
   EXPECT_FALSE(w.keys_suppressed);
+  EXPECT_FALSE(w.hotkeys_off);
   EXPECT_TRUE(w.ended);
 }
 
