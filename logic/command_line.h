@@ -15,8 +15,13 @@ namespace holdrim {
 // the next one (or to the end when it is never closed; a quoted name has no
 // escapes), otherwise up to the first space or tab.
 template <typename Char>
+constexpr bool command_blank(Char c) {
+  return c == Char(' ') || c == Char('\t');
+}
+
+template <typename Char>
 std::size_t command_tail_start(std::basic_string_view<Char> line) {
-  auto blank = [](Char c) { return c == Char(' ') || c == Char('\t'); };
+  auto blank = command_blank<Char>;
   std::size_t i = 0;
   if (!line.empty() && line[0] == Char('"')) {
     const std::size_t close = line.find(Char('"'), 1);
@@ -26,6 +31,16 @@ std::size_t command_tail_start(std::basic_string_view<Char> line) {
   }
   while (i < line.size() && blank(line[i])) ++i;
   return i;
+}
+
+// Where the program-name token ends: what is left of the line once the
+// argument text and the blanks before it are gone, which tells nothing of
+// them.
+template <typename Char>
+std::size_t command_name_end(std::basic_string_view<Char> line) {
+  std::size_t end = command_tail_start(line);
+  while (end > 0 && command_blank(line[end - 1])) --end;
+  return end;
 }
 
 }  // namespace holdrim

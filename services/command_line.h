@@ -4,12 +4,14 @@
 
 namespace holdrim::win {
 
-// Overwrites the arguments after the program name in every copy of the
-// command line the process keeps: the system's (GetCommandLineW and
-// GetCommandLineA) and the C runtime's (_wcmdln, _acmdln, __wargv, __argv).
-// What other programs read from outside (a process list's command-line
-// column) is the system's copy; under Wine the Linux process's argument
-// list, which no Windows call reaches, keeps it.
+// Cuts every copy of the command line the process keeps at the end of the
+// program's name, so that none tells anything of the arguments, their length
+// included: the system's (GetCommandLineW, the process parameters' line and
+// its length, GetCommandLineA) and the C runtime's (_wcmdln, _acmdln,
+// __wargv, __argv and __argc). What other programs read from outside (a
+// process list's command-line column) is the process parameters' line;
+// under Wine the Linux process's argument list, which no Windows call
+// reaches, keeps it.
 void forget_command_line();
 
 }  // namespace holdrim::win

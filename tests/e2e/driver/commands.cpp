@@ -1,6 +1,8 @@
 #include "tests/e2e/driver/commands.h"
 
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -524,6 +526,37 @@ void cmd_clipboard(const Args& args, Json& j) {
 // started, and of their threads.
 void cmd_access(const Args&, Json& j) { put_access_rules(j, pid_of(resolve("main"))); }
 
+// The program's command line as the system keeps it for others to read (a
+// process list's command-line column): the line of its process parameters,
+// with the length recorded there, in UTF-16 units, and the units that follow
+// it up to the buffer's end as recorded. Read from its memory, as an
+// administrator's tools may (Wine has no ProcessCommandLineInformation).
+void cmd_cmdline(const Args&, Json& j) {
+  using QueryFn = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  auto query = ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
+                           GetProcAddress(ntdll, "NtQueryInformationProcess")))
+                     : nullptr;
+  const KernelHandle process(holdrim::win::open_process_from_outside(
+      pid_of(resolve("main")), PROCESS_QUERY_INFORMATION | PROCESS_VM_READ));
+  if (!query || !process) fail("cannot open the program's process");
+  PROCESS_BASIC_INFORMATION basic{};
+  if (query(process.get(), ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0)
+    fail("no basic information");
+  auto read = [&](const void* at, void* into, SIZE_T size) {
+    if (!ReadProcessMemory(process.get(), at, into, size, nullptr)) fail("cannot read its memory");
+  };
+  PEB peb{};
+  read(basic.PebBaseAddress, &peb, sizeof peb);
+  RTL_USER_PROCESS_PARAMETERS parameters{};
+  read(peb.ProcessParameters, &parameters, sizeof parameters);
+  const UNICODE_STRING& line = parameters.CommandLine;
+  std::wstring text(std::max(line.Length, line.MaximumLength) / sizeof(wchar_t), L'\0');
+  read(line.Buffer, text.data(), text.size() * sizeof(wchar_t));
+  j.member("text", text.substr(0, line.Length / sizeof(wchar_t)))
+      .member("after", text.substr(line.Length / sizeof(wchar_t)));
+}
+
 using Command = void (*)(const Args& args, Json& j);
 
 // Every command by name (timeouts in milliseconds; every wait is bounded).
@@ -575,6 +608,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"setowner", cmd_setowner},      // TARGET OWNER: another owner (GWLP_HWNDPARENT)
     {"parent", cmd_parent},          // TARGET: top-level or not, and the owner
     {"clipboard", cmd_clipboard},    // [TEXT]: the clipboard's text, TEXT put there first
+    {"cmdline", cmd_cmdline},        // the program's command line as the system gives it to others
     {"access", cmd_access},          // the access rules of the program, its watchdog, their threads
 };
 
