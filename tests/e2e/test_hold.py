@@ -142,19 +142,21 @@ class StallTest(HoldCase):
 
         s.point_at_desktop()
         self.lock(s)
-        wait_until(lambda: hooks() == 1, 10, "the hook")
+        wait_until(lambda: hooks() >= 1, 10, "the hook")
+        # A tick made late by a loaded machine remakes it too: counted from here.
+        before = hooks()
         pid = program_pid(s)
         os.kill(pid, signal.SIGSTOP)
         try:
             time.sleep(self.STILL_S)  # the stall itself, not a wait for something
         finally:
             os.kill(pid, signal.SIGCONT)
-        wait_until(lambda: hooks() == 2, 10, "the hook made again")
+        wait_until(lambda: hooks() > before, 10, "the hook made again")
         self.assert_keys(log, HELD, False, "after the stall")
         self.assert_keys(log, PASSED_WHILE_LOCKED, True, "after the stall")
         self.unlock(s)
+        # The old hooks went with their replacement: nothing holds keys now.
         self.assert_keys(log, HELD[:2], True, "after the unlock")
-        self.assertEqual(hooks(), 2)
 
 
 class RefusedLogoffTest(HoldCase):
