@@ -27,8 +27,9 @@ namespace {
 // Posted to FRMlock by whatever may have put the cover out of front; the
 // check runs once the message arrives, outside the window manager's call.
 constexpr UINT kCheckFront = WM_APP + 1;
-// After another program makes or shows a window, FRMlock's timer puts our
-// windows on top again every kRestackEveryMs, kRestacks times: see restack.
+// After another program makes or shows a window, and after the cover itself
+// was moved, shown or hidden, FRMlock's timer puts our windows on top again
+// every kRestackEveryMs, kRestacks times: see restack.
 constexpr UINT_PTR kRestackTimer = 1;
 constexpr UINT kRestackEveryMs = 250;
 constexpr int kRestacks = 8;
@@ -134,6 +135,7 @@ class WinLockScreen final : public LockScreen {
   bool shown_ = false;
   bool check_posted_ = false;
   int restacks_left_ = 0;  // FRMlock's restack timer runs while > 0
+  bool restacking_ = false;  // within restack: what it changes is no disturbance
   wchar_t high_surrogate_ = 0;    // the first half of a character typed as two WM_CHARs
   bool paint_failed_ = false;     // FRMlock or a cover could not be painted
   bool waited_to_paint_ = false;  // at the last painted()
@@ -296,8 +298,10 @@ void WinLockScreen::check_front_soon() {
   check_posted_ = PostMessageW(lock_.get(), kCheckFront, 0, 0) != FALSE;
 }
 
-// The event comes when the window is made, under Wine before its X window
-// is, and a program may show it some time later, with no event: our windows
+// What puts another window over the cover comes a moment after what tells
+// of it: the event comes when the window is made, under Wine before its X
+// window is, and a program may show it some time later, with no event; the
+// taskbar is raised once it has heard of the cover's change. So our windows
 // go on top again a few times over the next two seconds. The timer runs only
 // then.
 void WinLockScreen::restack_soon() {
@@ -315,27 +319,32 @@ void WinLockScreen::on_restack_timer() {
 
 // Under Wine's virtual desktop a window another program makes after the
 // cover goes beneath it, as it should, yet is drawn over it, and takes the
-// clicks there, until the cover is put on top again: Wine stacks the X
-// windows in the order they were made, and not always again when the
-// windows' order is set. Our windows go on top
-// once more, in the order they are in: the covers, FRMlock, then whatever of
-// ours lies above it (the prompt and its message box). None takes the
-// keyboard. Where the system draws what it stacks, this changes nothing.
+// clicks there, until the cover is put on top again; so does Wine's taskbar
+// after the cover was hidden or moved, or the prompt went. Wine stacks the
+// X windows in the order they were made, raises one only when its window
+// comes first or is activated, and does not lower the others. Our windows
+// go on top once more, in the order they are in: the covers, FRMlock, then
+// whatever of ours lies above it (the prompt and its message box). The
+// keyboard stays with the one that had it. Where the system draws what it
+// stacks, this changes nothing.
 void WinLockScreen::restack() {
+  restacking_ = true;
   std::vector<HWND> windows = covers_.windows();
   windows.push_back(lock_.get());
   for (HWND hwnd = GetWindow(lock_.get(), GW_HWNDPREV); hwnd; hwnd = GetWindow(hwnd, GW_HWNDPREV))
     if (IsWindowVisible(hwnd) && ours(hwnd)) windows.push_back(hwnd);
   for (HWND hwnd : windows)
     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  // That alone restacks the X windows only while Wine has not yet put the
-  // cover back in front by itself; a change of the active window always
-  // does. The keyboard goes to the hidden owner and straight back to the
-  // window of ours that had it.
+  // With the prompt over it that moves the cover up and raises its X window;
+  // alone on top it is no move and raises nothing, but a change of the
+  // active window does: the keyboard goes to the hidden owner and straight
+  // back.
   HWND keyboard = GetForegroundWindow();
-  if (!keyboard || !ours(keyboard)) return;  // the foreground check sees to that
-  SetForegroundWindow(owner_);
-  SetForegroundWindow(keyboard);
+  if (keyboard && ours(keyboard)) {  // else the foreground check sees to it
+    SetForegroundWindow(owner_);
+    SetForegroundWindow(keyboard);
+  }
+  restacking_ = false;
 }
 
 // While shown, FRMlock and the covers stay where they are, as they are:
@@ -464,10 +473,16 @@ bool WinLockScreen::handle_background_message(HWND hwnd, UINT message, WPARAM wp
       return false;
     case WM_WINDOWPOSCHANGED:
       moved_ = true;
+      if (restacking_) return false;
       [[fallthrough]];
     case WM_SHOWWINDOW:
       // Whatever got through (a minimise, say) is put right by the check.
-      if (shown_) check_front_soon();
+      // Under Wine's virtual desktop a hide that did not get through can
+      // still leave the taskbar drawn over the cover: restack.
+      if (shown_) {
+        check_front_soon();
+        restack_soon();
+      }
       return false;
     case WM_ACTIVATEAPP:
       if (!wparam) {  // another program has the keyboard

@@ -9,7 +9,7 @@ import subprocess
 import time
 
 import harness
-from cases import HoldCase, z_order
+from cases import HoldCase, WithTaskbar, z_order
 from gestures import expand
 from harness import IDOK, wait_until
 from texts import BLACK, INITIAL_MESSAGE, SCREEN, attempts_text
@@ -85,11 +85,19 @@ class CoverHoldsTest(HoldCase):
                             and not lock["style"] & 0x20000000)(s.window("lock", visible=True)),
                    1.5, f"the cover back after {what}")
         main = s.window("main", visible=True)
-        shot = s.screenshot()
         l, t, r, b = main["rect"] if main else (0, 0, 0, 0)
-        uncovered = [(x, y) for y in range(0, SCREEN[3], 4) for x in range(0, SCREEN[2], 4)
-                     if not (l <= x < r and t <= y < b) and shot.pixel(x, y) != BLACK]
-        self.assertEqual(uncovered[:5], [], f"the desktop shows after {what}")
+
+        def uncovered():
+            shot = s.screenshot()
+            return [(x, y) for y in range(0, SCREEN[3], 4) for x in range(0, SCREEN[2], 4)
+                    if not (l <= x < r and t <= y < b) and shot.pixel(x, y) != BLACK][:5]
+
+        # Drawn, too: with Wine's taskbar the cover is put back on top of it
+        # a moment after it is back in its place.
+        deadline = time.monotonic() + 1.5
+        while (left := uncovered()) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(left, [], f"the desktop shows after {what}")
 
     def test_the_cover_keeps_its_place_and_windows_go_beneath_it(self):
         s = self.session()
@@ -253,6 +261,10 @@ class SurrogatePasswordTest(HoldCase):
         s.click("CMDunlocksys")
         self.assertEqual(self.answer_box(s), attempts_text(1))
         self.assert_unlocked(s, desktop)
+
+
+class CoverHoldsTestWithTaskbar(WithTaskbar, CoverHoldsTest):
+    """CoverHoldsTest with Wine's taskbar on the desktop."""
 
 
 if __name__ == "__main__":
