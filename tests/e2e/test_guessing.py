@@ -1,7 +1,8 @@
 """Guesses typed as fast as a keystroke injector types them: after five wrong
 passwords in a row each further one waits longer before it is checked, the
 prompt shows the wait and what is left of it, nothing typed during the wait is
-checked or counted, and what was typed is checked by Enter after it."""
+checked or counted, and what was typed is checked by Enter after it. Each wait
+runs from the OK of the wrong-password message, however long that was open."""
 
 import re
 import time
@@ -90,6 +91,32 @@ class GuessingTest(harness.E2ETestCase):
         # lets through in the time the guessing took.
         self.assertGreaterEqual(checked, 8)
         self.assertLessEqual(checked, most_checked_within(elapsed))
+
+    def test_each_wait_runs_from_the_ok_of_its_message(self):
+        s = self.session()
+        s.launch(PASSWORD)
+        s.accept_notice()
+        s.key("alt+l")
+        wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+        bring_prompt(s)
+        for i in range(6):
+            wait_until(lambda: s.control("CMDunlocksys")["enabled"], 10, "Unlock to be enabled")
+            s.set_text("TXTpwd1", "guess")
+            s.click("CMDunlocksys")
+            s.msgbox(10)
+            if i < 5:
+                s.answer(harness.IDOK)
+        # The sixth's message read for longer than its wait of 2 s: the wait
+        # has not started yet, and starts whole at OK.
+        time.sleep(3)
+        self.assertEqual(s.text("LBLpwd1"), "Wait 2 s")
+        self.assertFalse(s.control("CMDunlocksys")["enabled"])
+        s.answer(harness.IDOK)
+        closed = time.monotonic()
+        self.assertTrue(WAIT.fullmatch(s.text("LBLpwd1")), s.text("LBLpwd1"))
+        wait_until(lambda: s.control("CMDunlocksys")["enabled"], 10, "the wait to end")
+        self.assertGreaterEqual(time.monotonic() - closed, 1.5)
+        self.assertEqual(s.text("LBLpwd1"), "Enter Password:")
 
 
 if __name__ == "__main__":
