@@ -3,10 +3,11 @@
 namespace holdrim {
 
 namespace {
-// Half an interval of TMRend (1 s) late. Windows gives a low-level hook at
-// most a second to answer (LowLevelHooksTimeout, often far less); a hook made
-// again for nothing costs next to nothing.
-constexpr std::uint64_t kStalledAfterMs = 1500;
+// A fifth of TMRend's interval (1 s) late. Windows gives a low-level hook at
+// most a second to answer (LowLevelHooksTimeout); a hook made again for
+// nothing costs next to nothing. The watchdog counts a program silent for
+// 2 s as frozen: a stall between the two is the one this catches.
+constexpr std::uint64_t kStalledAfterMs = 1200;
 }  // namespace
 
 void LockGuard::update() {

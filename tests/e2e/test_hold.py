@@ -124,11 +124,14 @@ class TaskKeysTest(HoldCase):
 class StallTest(HoldCase):
     """Windows removes a low-level hook that does not answer in time, without
     a word; Wine never does. What Wine shows: after the program stood still
-    (SIGSTOP, SIGCONT) its hook is made again, and the keys stay held."""
+    (SIGSTOP, SIGCONT) its hook is made again, and the keys stay held. (Its
+    watchdog counts a program silent for 2 s as frozen: a stall that, with
+    the time since the last tick, comes to more than that has the watchdog
+    start the program again instead, whose hook shows the same.)"""
 
     HOOK_CALL = "Call user32.SetWindowsHookExW(0000000d,"  # WH_KEYBOARD_LL
     REGISTRY = ((r"Software\Wine\Debug", "RelayInclude", "user32.SetWindowsHookExW"),)
-    STILL_S = 1.7  # more than the tick's 1.5 s of lateness, less than the watchdog's wait
+    STILL_S = 1.3  # more than the 1.2 s between two ticks that count as a stall
 
     def test_after_a_stall_the_hook_is_made_again_and_the_keys_stay_held(self):
         s = self.session(registry=self.REGISTRY)

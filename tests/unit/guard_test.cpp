@@ -236,7 +236,8 @@ TEST_F(Rig, TheHookComesOnAfterTheCoverIsShown) {
 
 // Ticks of TMRend, each so many ms after the one before (the first after the
 // step that started them); the hook is made again after each tick that came
-// more than 1.5 s late, while the keys are held, and never otherwise.
+// more than 1.2 s after the one before, while the keys are held, and never
+// otherwise.
 struct StallCase {
   const char* name;
   bool locked;  // Lock, else Ok (the timer then runs unlocked)
@@ -264,8 +265,8 @@ TEST_P(Stall, TheHookIsMadeAgainAfterEachLateTick) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Stall,
     testing::Values(StallCase{"steady", true, {1000, 1000, 1000, 1000}, 0},
-                    StallCase{"late_within_half_an_interval", true, {1000, 1500, 900, 1100}, 0},
-                    StallCase{"stalled_once", true, {1000, 1501, 1000}, 1},
+                    StallCase{"late_within_a_fifth", true, {1000, 1200, 900, 1100}, 0},
+                    StallCase{"stalled_once", true, {1000, 1201, 1000}, 1},
                     StallCase{"stalled_before_the_first_tick", true, {4000, 1000}, 1},
                     StallCase{"stalled_twice", true, {3000, 1000, 1000, 10000}, 2},
                     StallCase{"unlocked_never", false, {1000, 5000, 60000}, 0}),
