@@ -4,9 +4,11 @@
 // After windows.h, which it builds on.
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <string_view>
 #ifdef __MINGW32__
 // _acmdln and _wcmdln, msvcrt.dll's copies.
@@ -41,7 +43,7 @@ void cut_after_name(Char* line) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #endif
-PEB* current_peb() { return NtCurrentTeb()->ProcessEnvironmentBlock; }
+TEB* current_teb() { return NtCurrentTeb(); }
 #ifdef __GNUC__
 #pragma GCC diagnostic pop
 #endif
@@ -49,17 +51,104 @@ PEB* current_peb() { return NtCurrentTeb()->ProcessEnvironmentBlock; }
 // The system's own record of the line, which another program asks for
 // (ProcessCommandLineInformation, a process list's command-line column): its
 // buffer is GetCommandLineW's on every system seen, but it has a length of
-// its own, which would still tell the password's.
-void cut_process_parameters() {
-  RTL_USER_PROCESS_PARAMETERS* parameters = current_peb()->ProcessParameters;
-  if (!parameters || !parameters->CommandLine.Buffer) return;
+// its own, which would still tell the password's. Answers the program's
+// name, which is left.
+std::wstring_view cut_process_parameters() {
+  RTL_USER_PROCESS_PARAMETERS* parameters =
+      current_teb()->ProcessEnvironmentBlock->ProcessParameters;
+  if (!parameters || !parameters->CommandLine.Buffer) return {};
   UNICODE_STRING& line = parameters->CommandLine;
-  const std::wstring_view view(line.Buffer, line.Length / sizeof(wchar_t));
-  const std::size_t end = command_name_end(view);
-  SecureZeroMemory(line.Buffer + end, (view.size() - end) * sizeof(wchar_t));
+  const std::size_t units = line.Length / sizeof(wchar_t);
+  // Up to a NUL: the buffer may be GetCommandLineW's, cut already.
+  const std::wstring_view text(line.Buffer, wcsnlen(line.Buffer, units));
+  const std::size_t end = command_name_end(text);
+  SecureZeroMemory(line.Buffer + end, (units - end) * sizeof(wchar_t));
   line.Length = static_cast<USHORT>(end * sizeof(wchar_t));
   line.MaximumLength = static_cast<USHORT>(line.Length + sizeof(wchar_t));
+  return text.substr(0, end);
 }
+
+#ifndef _WIN64
+// A 32-bit program on 64-bit Windows has a second copy of its process
+// parameters, the 64-bit one, and that is the one the system shows other
+// programs: cut the same way, through the calls that reach the process's
+// 64-bit side (which only a 32-bit ntdll on 64-bit Windows has). The copy is
+// cut only where it starts with the program's name, as the line does.
+//
+// Its place: the 64-bit PEB, named by the 64-bit thread block, which lies
+// WowTebOffset (a field of the 32-bit one, at 0xFDC, since Windows 10; Wine
+// has it too) from the 32-bit one; or, on older systems, as the 64-bit
+// NtQueryInformationProcess answers.
+void cut_native_process_parameters(std::wstring_view name) {
+  using QueryFn = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
+  using ReadFn = LONG(WINAPI*)(HANDLE, ULONG64, void*, ULONG64, ULONG64*);
+  using WriteFn = LONG(WINAPI*)(HANDLE, ULONG64, const void*, ULONG64, ULONG64*);
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (!ntdll || name.empty()) return;
+  auto find = [ntdll](const char* call) {
+    return reinterpret_cast<void*>(GetProcAddress(ntdll, call));
+  };
+  const auto query = reinterpret_cast<QueryFn>(find("NtWow64QueryInformationProcess64"));
+  const auto read = reinterpret_cast<ReadFn>(find("NtWow64ReadVirtualMemory64"));
+  const auto write = reinterpret_cast<WriteFn>(find("NtWow64WriteVirtualMemory64"));
+  if (!read || !write) return;
+  struct BasicInformation64 {  // PROCESS_BASIC_INFORMATION, 64-bit
+    LONG exit_status;
+    ULONG unused;
+    ULONG64 peb;
+    ULONG64 affinity;
+    LONG base_priority;
+    ULONG unused2;
+    ULONG64 id;
+    ULONG64 parent_id;
+  };
+  struct UnicodeString64 {
+    USHORT length;
+    USHORT maximum;
+    ULONG unused;
+    ULONG64 buffer;
+  };
+  constexpr std::size_t kWowTebOffsetInTeb = 0xFDC;   // TEB (32-bit).WowTebOffset
+  constexpr ULONG64 kPebInTeb = 0x60;                 // TEB (64-bit).ProcessEnvironmentBlock
+  constexpr ULONG64 kParametersInPeb = 0x20;          // PEB.ProcessParameters
+  constexpr ULONG64 kCommandLineInParameters = 0x70;  // .CommandLine
+  HANDLE self = GetCurrentProcess();
+  ULONG64 peb = 0;
+  const auto* teb = reinterpret_cast<const unsigned char*>(current_teb());
+  LONG wow_teb_offset = 0;
+  std::memcpy(&wow_teb_offset, teb + kWowTebOffsetInTeb, sizeof wow_teb_offset);
+  if (wow_teb_offset != 0) {
+    const ULONG64 teb64 = reinterpret_cast<ULONG_PTR>(teb) + static_cast<LONG64>(wow_teb_offset);
+    if (read(self, teb64 + kPebInTeb, &peb, sizeof peb, nullptr) != 0) return;
+  } else {
+    BasicInformation64 basic{};
+    if (!query || query(self, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return;
+    peb = basic.peb;
+  }
+  ULONG64 parameters = 0;
+  UnicodeString64 line{};
+  if (!peb || read(self, peb + kParametersInPeb, &parameters, sizeof parameters, nullptr) != 0 ||
+      !parameters ||
+      read(self, parameters + kCommandLineInParameters, &line, sizeof line, nullptr) != 0 ||
+      !line.buffer)
+    return;
+  const std::size_t units = line.length / sizeof(wchar_t);
+  wchar_t start[MAX_PATH + 2] = {};
+  if (units < name.size() || name.size() > std::size(start) ||
+      read(self, line.buffer, start, name.size() * sizeof(wchar_t), nullptr) != 0 ||
+      std::wstring_view(start, name.size()) != name)
+    return;
+  const wchar_t zeros[256] = {};
+  for (std::size_t at = name.size(); at < units; at += std::size(zeros)) {
+    const std::size_t count = std::min(std::size(zeros), units - at);
+    write(self, line.buffer + at * sizeof(wchar_t), zeros, count * sizeof(wchar_t), nullptr);
+  }
+  line.length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  line.maximum = static_cast<USHORT>(line.length + sizeof(wchar_t));
+  // The two lengths only.
+  write(self, parameters + kCommandLineInParameters, &line, 2 * sizeof(USHORT), nullptr);
+}
+#endif
 
 // The arguments after the program's name overwritten, and the count cut to
 // the program's name alone: the number of words would tell something too.
@@ -76,7 +165,12 @@ void cut_arguments(Char** argv, int argc) {
 
 void forget_command_line() {
   cut_after_name(GetCommandLineW());
-  cut_process_parameters();
+  const std::wstring_view name = cut_process_parameters();
+#ifndef _WIN64
+  cut_native_process_parameters(name);
+#else
+  static_cast<void>(name);
+#endif
   cut_after_name(GetCommandLineA());
   // The C runtime's copies, made at start; the wide and narrow arguments
   // exist only where something asked for them.
