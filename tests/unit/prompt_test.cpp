@@ -213,12 +213,18 @@ TEST_F(Prompt, OnlyALockedPromptGoesBack) {
   form.on_enter(Control::TXTpwd1);
   ASSERT_FALSE(form.lock_screen().exists());
   // Unlocked, with Ok's countdown keeping the timer running.
+  click(Control::CMDoptions);
   w.select_option(Control::OPTlogoff);
   move_slider(10);
   click(Control::CMDok);
   w.texts[Control::TXTpwd1] = "typed";
   ticks(2 * kIdle);
   EXPECT_TRUE(w.window_visible);
+  EXPECT_EQ(box(), "typed");
+  // Ok's lock screen, hidden, is no lock: a key that another program sends
+  // it types nothing into the box.
+  ASSERT_NE(w.lock_events, nullptr);
+  key("x");
   EXPECT_EQ(box(), "typed");
 }
 
