@@ -161,6 +161,30 @@ void cut_arguments(Char** argv, int argc) {
   }
 }
 
+template <typename T>
+T* runtime_variable(HMODULE runtime, const char* accessor) {
+  using Accessor = T*(__cdecl*)();
+  const auto get =
+      reinterpret_cast<Accessor>(reinterpret_cast<void*>(GetProcAddress(runtime, accessor)));
+  return get ? get() : nullptr;
+}
+
+// Another C runtime in the process made the same copies as it loaded: under
+// Wine, ucrtbase.dll, which Wine's own DLLs bring along. Reached through the
+// accessors it exports, and only when it is loaded already.
+void forget_in_runtime(const wchar_t* name) {
+  HMODULE runtime = GetModuleHandleW(name);
+  if (!runtime) return;
+  if (wchar_t** line = runtime_variable<wchar_t*>(runtime, "__p__wcmdln")) cut_after_name(*line);
+  if (char** line = runtime_variable<char*>(runtime, "__p__acmdln")) cut_after_name(*line);
+  int* argc = runtime_variable<int>(runtime, "__p___argc");
+  if (!argc) return;
+  if (wchar_t*** argv = runtime_variable<wchar_t**>(runtime, "__p___wargv"))
+    cut_arguments(*argv, *argc);
+  if (char*** argv = runtime_variable<char**>(runtime, "__p___argv")) cut_arguments(*argv, *argc);
+  if (*argc > 1) *argc = 1;
+}
+
 }  // namespace
 
 void forget_command_line() {
@@ -181,6 +205,7 @@ void forget_command_line() {
   cut_arguments(__wargv, __argc);
   cut_arguments(__argv, __argc);
   if (__argc > 1) __argc = 1;
+  forget_in_runtime(L"ucrtbase.dll");
 }
 
 }  // namespace holdrim::win

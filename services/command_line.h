@@ -8,7 +8,8 @@ namespace holdrim::win {
 // program's name, so that none tells anything of the arguments, their length
 // included: the system's (GetCommandLineW, the process parameters' line and
 // its length, GetCommandLineA) and the C runtime's (_wcmdln, _acmdln,
-// __wargv, __argv and __argc). What other programs read from outside (a
+// __wargv, __argv and __argc), those of msvcrt.dll and of ucrtbase.dll where
+// the system loaded it too. What other programs read from outside (a
 // process list's command-line column) is the process parameters' line;
 // under Wine the Linux process's argument list, which no Windows call
 // reaches, keeps it.
