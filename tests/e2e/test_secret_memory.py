@@ -28,12 +28,67 @@ def linux_argument_area(pid):
     return int(fields[45]), int(fields[46])
 
 
-def scan(pid, text, after_program=False):
+def wines_copy(data, at, end, codec, path, unix_heap):
+    """Which of Wine's own copies of the whole command line `"<path>" text`
+    (path: the program's Windows path, as Wine started it) holds the text
+    found at data[at:end] (unix_heap: in the heap of Wine's Unix side, where
+    no Windows code allocates), or None for any other copy. Each is told by
+    the exact form Wine writes and where it keeps it:
+    - "command line", in the Unix heap: the command line itself, to its end;
+    - "startup info", in the Unix heap: the command line as Wine hands it
+      from the process that starts a program to the program (strings packed
+      with no end between them), followed by the window title, which Wine
+      makes the program's path;
+    - "argument list", in the Unix heap: the arguments as Wine splits them,
+      the text an argument of its own right after the program's path;
+    - "debug string", anywhere: the command line as Wine formats it for its
+      debug log (debugstr_a / debugstr_w: in quotes, L" for UTF-16, every
+      backslash and quote escaped), which msvcrt.dll and ucrtbase.dll do as
+      they load, before any code of the program runs. Wine formats the
+      arguments of each source file's first debug message even when the log
+      is off (the channel learns it is off only then), into a ring of strings
+      of each thread that later strings overwrite, so only the end may be
+      left: the text, the closing quote, and before it any tail of what came
+      first.
+    A buffer freed and used again may have lost the start of what was before
+    the text to a later string: a copy counts as Wine's when what is left
+    before the text back to the end of that string is a tail of the form,
+    the program's file name at least (for the debug string, any tail)."""
+    unit = len("\0".encode(codec))
+    name = path.rsplit("\\", 1)[-1]
+    escaped = path.replace("\\", "\\\\")
+    forms = []
+    if unix_heap:
+        forms += [("command line", f'"{path}" ', "\0", f'{name}" '),
+                  ("startup info", f'"{path}" ', path, f'{name}" '),
+                  ("argument list", path + "\0", "\0", name + "\0")]
+    if codec == "utf-8":
+        forms += [("debug string", f'{q}\\"{escaped}\\" ', '"\0', "") for q in ('"', 'L"')]
+    for kind, before, after, least in forms:
+        before, after, least = before.encode(codec), after.encode(codec), least.encode(codec)
+        if data[end:end + len(after)] != after:
+            continue
+        if data[max(0, at - len(before)):at] == before:
+            return kind
+        # What a later string left: back to its end, not counting a
+        # separator that ends the form itself.
+        stop = at - unit if before.endswith(b"\0" * unit) else at
+        i = stop
+        while i >= unit and data[i - unit:i] != b"\0" * unit:
+            i -= unit
+        left = data[i:at]
+        if len(left) >= len(least) and before.endswith(left):
+            return kind
+    return None
+
+
+def scan(pid, text, path=None):
     """Where `text` lies in the process's readable memory, as UTF-8 or
-    UTF-16: a list of (encoding, address, mapping), leaving out the Linux
-    argument list. after_program: leave out too the copies where it follows
-    the program's own path, as in a whole command line or argument list."""
-    needles = {"UTF-8": text.encode(), "UTF-16": text.encode("utf-16-le")}
+    UTF-16: a list of (encoding, address, mapping, the bytes before and after it),
+    leaving out the Linux argument list. path: the program's Windows path;
+    then Wine's own copies of the command line (wines_copy) are left out
+    too."""
+    needles = {"utf-8": text.encode(), "utf-16-le": text.encode("utf-16-le")}
     found = []
     try:
         skip = linux_argument_area(pid)
@@ -51,33 +106,36 @@ def scan(pid, text, after_program=False):
                 data = mem.read(end - start)
             except (OSError, ValueError, OverflowError):
                 continue  # a mapping that cannot be read (a device's, a guard page)
-            for encoding, needle in needles.items():
-                codec = "utf-8" if encoding == "UTF-8" else "utf-16-le"
-                program = [f"holdrim2.exe{sep}".encode(codec) for sep in (" ", '" ', "\0")]
+            for codec, needle in needles.items():
                 for m in re.finditer(re.escape(needle), data):
-                    at = start + m.start()
-                    before = data[max(0, m.start() - 40):m.start()]
-                    if after_program and any(before.endswith(p) for p in program):
+                    if skip[0] <= start + m.start() < skip[1]:
                         continue
-                    if not skip[0] <= at < skip[1]:
-                        found.append((encoding, hex(at), " ".join(fields[5:]) or "anonymous"))
+                    if path and wines_copy(data, m.start(), m.end(), codec, path,
+                                           line.rstrip().endswith("[heap]")):
+                        continue
+                    found.append((codec, hex(start + m.start()),
+                                  " ".join(fields[5:]) or "anonymous",
+                                  data[max(0, m.start() - 96):m.start()],
+                                  data[m.end():m.end() + 32]))
     return found
 
 
-def scan_all(s, text, after_program=False):
+def scan_all(s, text, wines_left_out=False):
     """scan() of every process running the program's file: the program and,
-    while locked, its watchdog."""
-    return [hit for pid in s.wine_processes() for hit in scan(pid, text, after_program)]
+    while locked, its watchdog. wines_left_out: Wine's own copies of each
+    one's command line are left out."""
+    return [hit for pid, argv in s.wine_processes().items()
+            for hit in scan(pid, text, argv[0] if wines_left_out else None)]
 
 
 class SecretMemoryTest(harness.E2ETestCase):
-    def assert_nowhere(self, s, text, after_program=False):
-        self.assertEqual(scan_all(s, text, after_program), [])
+    def assert_nowhere(self, s, text, wines_left_out=False):
+        self.assertEqual(scan_all(s, text, wines_left_out), [])
 
     def wait_seen(self, s, text, where):
         """The scan sees the text typed into a box (its UTF-16 in the edit
         control's buffer): it works, and the typing has arrived."""
-        wait_until(lambda: any(e == "UTF-16" for e, _, _ in scan_all(s, text)), 10,
+        wait_until(lambda: any(hit[0] == "utf-16-le" for hit in scan_all(s, text)), 10,
                    f"the scan to see the password typed into {where}")
 
     def type_unread(self, s, name, text):
@@ -133,9 +191,9 @@ class SecretMemoryTest(harness.E2ETestCase):
     def test_command_line_password_is_kept_only_as_its_hash(self):
         """Wine keeps copies of the whole command line of its own, Unix side
         and Windows side, that no call of the program reaches (docs/SECURITY.md
-        says so): the password after the program's path. Every other copy,
-        the program's, the system's that a Windows program reads and the C
-        runtime's, is gone once the password is taken."""
+        says so; wines_copy tells them). Every other copy, the program's, the
+        system's that a Windows program reads and the C runtime's, is gone
+        once the password is taken."""
         s = self.session()
         s.launch(GIVEN)
         s.msgbox(20)  # the notice: the password is not taken yet
@@ -143,10 +201,11 @@ class SecretMemoryTest(harness.E2ETestCase):
         s.accept_notice()
         wait_until(lambda: s.control("CMDlock")["enabled"], 10, "Lock to be enabled")
         with self.step("taken from the command line"):
-            self.assert_nowhere(s, GIVEN, after_program=True)
+            self.assert_nowhere(s, GIVEN, wines_left_out=True)
             # The system's two (GetCommandLineW and GetCommandLineA) and the C
-            # runtime's four are among those that went.
-            self.assertLessEqual(len(scan_all(s, GIVEN)), copies - 6)
+            # runtimes' four each (msvcrt.dll's, and ucrtbase.dll's, which
+            # Wine's own DLLs bring) are among those that went.
+            self.assertLessEqual(len(scan_all(s, GIVEN)), copies - 10)
         s.key("alt+l")
         wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
         s.mouse_move(40, 40)
@@ -159,7 +218,7 @@ class SecretMemoryTest(harness.E2ETestCase):
         self.answer_box(s)
         wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
         with self.step("after the unlock"):
-            self.assert_nowhere(s, GIVEN, after_program=True)
+            self.assert_nowhere(s, GIVEN, wines_left_out=True)
 
 
 class PasswordHashTest(harness.E2ETestCase):
