@@ -6,7 +6,9 @@ import json
 import re
 import select
 import subprocess
+import sys
 import threading
+import time
 
 from e2e_common import DRIVER, IDOK, MSGBOX_CLASS, OPEN_TITLE, HarnessError, _end_process, \
     read_line, wait_until
@@ -39,11 +41,18 @@ class _ServedDriver:
             return self._read_line(timeout, fields)
 
     def _read_line(self, timeout, fields):
-        line, self._buffer = read_line(
-            self.proc.stdout.fileno(), timeout,
-            f"the driver did not answer {fields[0]!r} in {timeout} s", "the driver has ended",
-            self._buffer)
-        return json.loads(line.decode("utf-8"))
+        # Every answer is one JSON object on a line; a line that is none is
+        # not the driver's (Wine's own output on the same handle) and is
+        # passed over, shown on standard error for whoever reads the log.
+        deadline = time.monotonic() + timeout
+        while True:
+            line, self._buffer = read_line(
+                self.proc.stdout.fileno(), max(deadline - time.monotonic(), 0),
+                f"the driver did not answer {fields[0]!r} in {timeout} s",
+                "the driver has ended", self._buffer)
+            if line.lstrip().startswith(b"{"):
+                return json.loads(line.decode("utf-8"))
+            print(f"not the driver's answer to {fields[0]!r}: {line!r}", file=sys.stderr)
 
     def stop(self):
         if self.proc.poll() is None:
