@@ -84,6 +84,12 @@ DWORD WINAPI hook_thread(void*) {
   HHOOK hook = make_hook();
   g_hook.store(hook);
   if (!hook) g_failed.store(true);
+  // The threads that the system or a library started since the program's
+  // start get the program's access rules, whenever the keys are held (at
+  // Lock above all). Here, not on the main thread: the look at every thread
+  // takes milliseconds (7 to 10 under Wine), which the cover's first paint
+  // does not wait for.
+  guard_threads();
   // The system calls hook_proc from inside GetMessageW.
   while (g_hook.load() && !g_stop.load()) {
     if (GetMessageW(&msg, nullptr, 0, 0) == -1) Sleep(10);

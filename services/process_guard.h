@@ -26,7 +26,8 @@ namespace holdrim::win {
 void guard_this_process();
 
 // The threads that the system or a library started since (COM's, say, for a
-// picture), at Lock. A new thread has the system's ordinary rules: the
+// picture), each time the keys are held (the keyboard hook's thread calls
+// it as it starts, at Lock and at Disable). A new thread has the system's ordinary rules: the
 // token's default rules would reach those too, but they also become the
 // rules of whatever else the process makes, the token a child process is
 // given included, which the child then could not open.

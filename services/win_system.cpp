@@ -8,7 +8,6 @@
 #include "logic/geometry.h"
 #include "services/command_line.h"
 #include "services/fail_closed.h"
-#include "services/process_guard.h"
 #include "win32/handle.h"
 #include "win32/modal_owner.h"
 #include "win32/screen_dpi.h"
@@ -75,10 +74,7 @@ void WinSystem::set_accessibility_hotkeys_off(bool off) {
     hotkeys_back();
 }
 
-void WinSystem::set_lock_shown(bool shown) {
-  note_lock_shown(shown);
-  if (shown) guard_threads();  // the ones started since the program's start
-}
+void WinSystem::set_lock_shown(bool shown) { note_lock_shown(shown); }
 
 // Fails (ERROR_CALL_NOT_IMPLEMENTED) under Wine, which has no lock of its own.
 bool WinSystem::lock_workstation() { return LockWorkStation() != FALSE; }
