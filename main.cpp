@@ -6,6 +6,9 @@
 // After windows.h, which they build on.
 #include <commctrl.h>
 
+#include <optional>
+#include <utility>
+
 #include "logic/main_form.h"
 #include "services/cryptography.h"
 #include "services/desktop_watch.h"
@@ -61,20 +64,26 @@ int run(HINSTANCE instance) {
   // Before anything else, in the program and its watchdog alike: other
   // programs of the user keep their hands off both.
   holdrim::win::guard_this_process();
-  holdrim::win::run_if_watchdog();  // returns only in the program itself
-  switch (holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
-    case holdrim::win::Claim::kClaimed:
-      break;
-    case holdrim::win::Claim::kOtherCopy:
-      return 0;  // it is shown, or locked
-    case holdrim::win::Claim::kNameHeld:
-      // Ending without a word would look like a program that never started.
-      MessageBoxW(nullptr,
-                  L"Holdrim2 cannot start: another program holds the name by which Holdrim2 "
-                  L"makes sure one copy runs in a session, and no copy of Holdrim2 is running. "
-                  L"End that program, or sign out and in again, then start Holdrim2 again.",
-                  L"Holdrim2", MB_OK | MB_ICONSTOP);
-      return 1;
+  // A watchdog never returns from here; a program that its watchdog started
+  // again returns with what it takes up.
+  std::optional<holdrim::win::Resumed> resumed = holdrim::win::take_handover();
+  if (resumed) {
+    holdrim::win::hold_the_session_name();
+  } else {
+    switch (holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
+      case holdrim::win::Claim::kClaimed:
+        break;
+      case holdrim::win::Claim::kOtherCopy:
+        return 0;  // it is shown, or locked
+      case holdrim::win::Claim::kNameHeld:
+        // Ending without a word would look like a program that never started.
+        MessageBoxW(nullptr,
+                    L"Holdrim2 cannot start: another program holds the name by which Holdrim2 "
+                    L"makes sure one copy runs in a session, and no copy of Holdrim2 is running. "
+                    L"End that program, or sign out and in again, then start Holdrim2 again.",
+                    L"Holdrim2", MB_OK | MB_ICONSTOP);
+        return 1;
+    }
   }
   holdrim::win::install_fault_handlers();
   holdrim::win::keep_secrets_off_the_page_file();
@@ -106,8 +115,19 @@ int run(HINSTANCE instance) {
   window.set_timer_handler([&timer](UINT_PTR id) { timer.on_timer(id); });
   timer.set_events(&form);
 
-  form.on_load();  // may end the program
-  window.show();   // the focus starts on CMDexit
+  system.watchdog().set_window(window.hwnd());
+  if (resumed) {
+    // Locked at once from the record, watched by the watchdog that started
+    // it: FRMmain is never shown unlocked.
+    system.watchdog().adopt(std::move(resumed->watchdog));
+    system.watchdog().beat();
+    form.on_resume(resumed->record);
+    resumed.reset();
+    if (form.lock_over()) window.show();
+  } else {
+    form.on_load();  // may end the program
+    window.show();   // the focus starts on CMDexit
+  }
 
   MSG msg;
   for (;;) {

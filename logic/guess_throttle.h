@@ -38,6 +38,17 @@ class GuessThrottle {
   // over. The whole wait while it is held.
   int seconds_left(std::uint64_t now) const;
 
+  // The run, the end of its wait and whether it is held, for a program
+  // started again to take up.
+  std::uint32_t in_a_row() const { return static_cast<std::uint32_t>(in_a_row_); }
+  std::uint64_t until() const { return until_; }
+  bool held() const { return held_; }
+  // Takes them up at `now`; a held wait (its message went with the program
+  // before) runs from now. The wait never runs longer from now than the
+  // schedule's longest: the clock is the system's, but the values come from
+  // another process.
+  void restore(std::uint32_t in_a_row, std::uint64_t until, bool held, std::uint64_t now);
+
  private:
   int in_a_row_ = 0;
   std::uint64_t until_ = 0;  // the first moment an attempt is checked again

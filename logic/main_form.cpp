@@ -1,5 +1,6 @@
 #include "logic/main_form.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -53,6 +54,11 @@ void MainForm::set_height(double twips) {
   window_.set_height(twips);
 }
 
+void MainForm::set_swatch(Color color) {
+  swatch_ = color;
+  window_.set_swatch_color(color);
+}
+
 void MainForm::set_enabled(Control c, bool enabled) {
   if (c == Control::CMDset) set_enabled_ = enabled;
   if (c == Control::CMDapply) apply_enabled_ = enabled;
@@ -101,7 +107,7 @@ void MainForm::end_program() {
 
 // ---- Start-up ----
 
-void MainForm::on_load() {
+void MainForm::place_window() {
   set_height(kCollapsedHeight);
   window_.set_width(kWindowWidth);
   // One and a half heights above the middle: the window sits high on purpose.
@@ -110,7 +116,10 @@ void MainForm::on_load() {
   // On a small screen at a high DPI that would put the caption above the
   // screen's top, where the window could never be dragged from.
   keep_title_bar_inside(window_);
+}
 
+void MainForm::on_load() {
+  place_window();
   if (ask(text::kNotice, style::kYesNoStopDefaultNo, text::kNoticeTitle) != kAnswerYes) {
     system_.end_now();  // nothing has been switched yet
     return;
@@ -129,6 +138,83 @@ void MainForm::on_load() {
   if (!state_.password.set(crypto_, given.bytes())) return;
   window_.set_enabled(Control::CMDlock, true);
 }
+
+void MainForm::on_resume(const LockRecord& r) {
+  place_window();
+  const std::uint64_t now = system_.milliseconds();
+  if (r.password) state_.password.restore(*r.password);
+  state_.wrongPasswordMessage = r.wrong_password_message;
+  state_.failedAttempts = r.failed_attempts;
+  // The countdown ran on while the program was away; an action that fell
+  // due meanwhile comes at the next tick.
+  state_.countdown = r.countdown;
+  if (r.countdown > 0 && now > r.written_ms) {
+    const std::uint64_t gone = (now - r.written_ms) / 1000;
+    state_.countdown = static_cast<std::int16_t>(
+        gone < static_cast<std::uint64_t>(r.countdown) ? r.countdown - static_cast<int>(gone) : 1);
+  }
+  throttle_.restore(r.wrong_in_a_row, r.wait_until_ms, r.wait_held, now);
+
+  // The options panel as the user left it.
+  window_.set_text(Control::TXTmessage, r.message_text);
+  window_.set_checked(Control::CHKmessage, r.message_checked);
+  window_.set_checked(Control::OPTlogoff, r.action == TimedAction::kLogoff);
+  window_.set_checked(Control::OPTreboot, r.action == TimedAction::kReboot);
+  window_.set_checked(Control::OPTnone, r.action == TimedAction::kNone);
+  window_.set_slider_value(r.minutes);
+  show_minutes();
+  set_enabled(Control::Slider1, r.action != TimedAction::kNone);
+  chooser_.remember(r.chosen_color, r.chosen_file);
+  set_swatch(r.swatch);
+
+  // The lock screen as applied, and the lock at once. The picture comes
+  // last: loading it may take a while, and the cover is up meanwhile.
+  if (r.lock_color) {
+    lock_color_ = r.lock_color;
+    lock_.get().set_picture_background(*r.lock_color);
+    lock_.get().set_background(*r.lock_color);
+  }
+  if (state_.password.empty()) return;  // never a lock that no text opens
+  lock_picture_ = r.lock_picture;
+  window_.set_enabled(Control::CMDlock, true);
+  on_lock_click();
+  show_wait();  // the wait still to run
+  if (lock_picture_.empty()) return;
+  watchdog_.beat();
+  // A file that no longer loads leaves the cover without it: no message
+  // comes up over the lock.
+  const bool loaded = lock_.get().load_picture(lock_picture_);
+  watchdog_.beat();
+  if (loaded) return;
+  lock_picture_.clear();
+  hand_over();
+}
+
+LockRecord MainForm::record() const {
+  LockRecord r;
+  r.password = state_.password.kept();
+  r.wrong_password_message = state_.wrongPasswordMessage;
+  r.failed_attempts = state_.failedAttempts;
+  r.countdown = state_.countdown;
+  r.wrong_in_a_row = throttle_.in_a_row();
+  r.wait_until_ms = throttle_.until();
+  r.wait_held = throttle_.held();
+  r.written_ms = system_.milliseconds();
+  r.lock_color = lock_color_;
+  r.lock_picture = lock_picture_;
+  r.message_text = window_.text(Control::TXTmessage);
+  r.message_checked = window_.checked(Control::CHKmessage);
+  r.action = window_.checked(Control::OPTlogoff)   ? TimedAction::kLogoff
+             : window_.checked(Control::OPTreboot) ? TimedAction::kReboot
+                                                   : TimedAction::kNone;
+  r.minutes = std::clamp(window_.slider_value(), 1, 59);
+  r.swatch = swatch_;
+  r.chosen_color = chooser_.color();
+  r.chosen_file = chooser_.file_name();
+  return r;
+}
+
+void MainForm::hand_over() { watchdog_.on_record(encode(record())); }
 
 // ---- Dispatch ----
 
@@ -304,7 +390,7 @@ void MainForm::on_lock_click() {
   // while locked. Only now that it is hidden: made topmost while shown, the
   // whole window would come up above the cover.
   window_.set_always_on_top(true);
-  watchdog_.on_lock_shown();
+  watchdog_.on_lock_shown(encode(record()));
   check_holding();
 }
 
@@ -314,19 +400,27 @@ void MainForm::on_unlock_click() {
   // posted by another program still arrives here.
   if (throttle_.waiting(system_.milliseconds())) return;
   show_wait();  // a wait that ended since the last tick
-  if (!state_.password.matches(crypto_, window_.secret_text(Control::TXTpwd1).bytes())) {
+  // The slow hash holds the thread up longer than a tick: the watchdog hears
+  // from the program on both sides of it.
+  watchdog_.beat();
+  const bool right =
+      state_.password.matches(crypto_, window_.secret_text(Control::TXTpwd1).bytes());
+  watchdog_.beat();
+  if (!right) {
     // Saturates rather than wrapping to a negative count.
     if (state_.failedAttempts < std::numeric_limits<std::int16_t>::max()) ++state_.failedAttempts;
     // The wait shows before the message and runs from its OK: run out
     // behind the box, it would never be seen counting. Until then nothing is
     // checked, whatever posts an Unlock meanwhile.
     throttle_.on_wrong(system_.milliseconds());
+    hand_over();  // before the message, which waits for its OK
     show_wait();
     show_message(window_.checked(Control::CHKmessage)
                      ? std::string_view(state_.wrongPasswordMessage)
                      : text::kBuiltInWrongPasswordMessage,
                  style::kOk);
     throttle_.start_wait(system_.milliseconds());
+    if (throttle_.waiting(system_.milliseconds())) hand_over();  // the wait runs now
     // Back in the box with the text kept and selected: typing replaces it.
     window_.focus(Control::TXTpwd1);
     window_.select_all(Control::TXTpwd1);
@@ -343,7 +437,9 @@ void MainForm::on_unlock_click() {
   throttle_.on_right();
   guard_.release();
   suppression_.off();
-  lock_.close();  // switches the suppression off once more
+  lock_.close();        // switches the suppression off once more
+  lock_color_.reset();  // the next lock screen starts black, without a picture
+  lock_picture_.clear();
   // Last of what lets go: a program ended before this point still hands the
   // desktop to the system's lock.
   watchdog_.on_unlock();
@@ -417,12 +513,17 @@ void MainForm::apply_picture() {
   if (file.empty()) return;
   // A file that is no picture leaves PIClock as it was; the rest of Apply or
   // Ok still runs.
-  if (!lock_.get().load_picture(file)) show_message(text::kPictureLoadFailed, style::kStop);
+  if (lock_.get().load_picture(file)) {
+    lock_picture_ = file;
+  } else {
+    show_message(text::kPictureLoadFailed, style::kStop);
+  }
 }
 
 void MainForm::apply_color() {
   const Color color = chooser_.color();
-  window_.set_swatch_color(color);
+  set_swatch(color);
+  lock_color_ = color;
   lock_.get().set_picture_background(color);
   lock_.get().set_background(color);
 }
@@ -438,6 +539,7 @@ void MainForm::on_apply_click() {
     state_.countdown = static_cast<std::int16_t>(window_.slider_value() * 60);
   }
   set_enabled(Control::CMDapply, false);
+  hand_over();
 }
 
 void MainForm::on_ok_click() {
@@ -455,10 +557,11 @@ void MainForm::on_ok_click() {
   }
   set_enabled(Control::CMDapply, false);
   set_height(kCollapsedHeight);
+  hand_over();
 }
 
 void MainForm::on_cancel_click() {
-  window_.set_swatch_color(kBlack);
+  set_swatch(kBlack);
   set_enabled(Control::CMDapply, false);
   set_height(kCollapsedHeight);
 }
@@ -466,7 +569,7 @@ void MainForm::on_cancel_click() {
 void MainForm::on_color_click() {
   set_enabled(Control::CMDapply, true);
   chooser_.show_color();
-  window_.set_swatch_color(chooser_.color());
+  set_swatch(chooser_.color());
 }
 
 void MainForm::on_swatch_click() { on_color_click(); }
@@ -487,12 +590,16 @@ void MainForm::on_logoff_option_click() { set_enabled(Control::Slider1, true); }
 void MainForm::on_reboot_option_click() { set_enabled(Control::Slider1, true); }
 void MainForm::on_no_action_option_click() { set_enabled(Control::Slider1, false); }
 
-void MainForm::on_minutes_slider_moved() {
+void MainForm::show_minutes() {
   const std::string minutes = std::to_string(window_.slider_value());
   window_.set_text(Control::OPTlogoff, std::string(text::kLogoffAfterBefore) + minutes +
                                            std::string(text::kMinutesAfter));
   window_.set_text(Control::OPTreboot, std::string(text::kRebootAfterBefore) + minutes +
                                            std::string(text::kMinutesAfter));
+}
+
+void MainForm::on_minutes_slider_moved() {
+  show_minutes();
   set_enabled(Control::CMDapply, true);
 }
 

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "logic/app_state.h"
 #include "logic/guess_throttle.h"
 #include "logic/key_suppression.h"
 #include "logic/lock_guard.h"
+#include "logic/lock_record.h"
 #include "logic/lock_screen_host.h"
 #include "logic/ui.h"
 #include "logic/watchdog_keeper.h"
@@ -23,6 +25,11 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   // Load handling: runs once, before the window is first shown. May end the
   // program (System::end_now).
   void on_load();
+  // In place of on_load, in a program its watchdog started again after the
+  // one before was lost while locked: no notice, the state of the record
+  // taken up, locked at once (the window is never shown unlocked). The
+  // record holds a password (the watchdog resumes no other).
+  void on_resume(const LockRecord& record);
 
   // The window layer's events, dispatched to the handlers below.
   void on_click(Control c) override;
@@ -37,8 +44,11 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   void on_end_session(bool ending) override;
   void on_desktop_switch() override;
   void on_watchdog_ended() override;
+  bool lock_over() const override { return !locked(); }
 
   const AppState& state() const { return state_; }
+  // The lock's state as it is now, for the watchdog.
+  LockRecord record() const;
   const LockScreenHost& lock_screen() const { return lock_; }
 
  private:
@@ -69,6 +79,13 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   bool locked() const { return lock_.shown(); }
   bool folded() const { return height_ <= kCollapsedAtMost; }
   void set_height(double twips);
+  // Sized and placed as at the start.
+  void place_window();
+  void set_swatch(Color color);
+  // OPTlogoff's and OPTreboot's captions name the slider's minutes.
+  void show_minutes();
+  // The record to the watchdog, when one runs.
+  void hand_over();
   void set_enabled(Control c, bool enabled);
   // After Lock and once a tick while locked: when the lock screen or the
   // keyboard hook does not hold, the system's own lock takes over, once a
@@ -128,6 +145,11 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   bool slider_enabled_ = false;
   bool set_enabled_before_lock_ = false;  // CMDset's state when Lock took it away
   bool holding_failed_ = false;           // told, since the last Lock
+  Color swatch_ = kBlack;                 // PICcolor as the logic set it
+  // What Apply or Ok gave the lock screen that exists now: a colour, and the
+  // picture file it loaded.
+  std::optional<Color> lock_color_;
+  std::string lock_picture_;
 };
 
 }  // namespace holdrim

@@ -27,4 +27,15 @@ bool StoredPassword::matches(Cryptography& crypto, std::span<const std::uint8_t>
   return same;
 }
 
+std::optional<StoredPassword::Kept> StoredPassword::kept() const {
+  if (!kept_) return std::nullopt;
+  return Kept{salt_, key_};
+}
+
+void StoredPassword::restore(const Kept& kept) {
+  salt_ = kept.salt;
+  key_ = kept.key;
+  kept_ = true;
+}
+
 }  // namespace holdrim

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "logic/ui.h"
@@ -27,6 +28,15 @@ class StoredPassword {
   // true when `typed` is exactly the kept password: the same bytes, case and
   // every character counting. The hashes are compared in constant time.
   bool matches(Cryptography& crypto, std::span<const std::uint8_t> typed) const;
+
+  // What is kept, for a program started again to take up: no text in it.
+  struct Kept {
+    std::array<std::uint8_t, kSaltBytes> salt{};
+    std::array<std::uint8_t, kKeyBytes> key{};
+    friend bool operator==(const Kept&, const Kept&) = default;
+  };
+  std::optional<Kept> kept() const;
+  void restore(const Kept& kept);
 
  private:
   bool kept_ = false;

@@ -95,6 +95,10 @@ class MainWindow {
   virtual bool checked(Control c) const = 0;
   virtual int slider_value() const = 0;            // Slider1
   virtual void set_swatch_color(Color color) = 0;  // PICcolor background
+  // For a program started again as it was: CHKmessage's or an option
+  // button's state (only that button's), and Slider1's value.
+  virtual void set_checked(Control c, bool checked) = 0;
+  virtual void set_slider_value(int value) = 0;
 };
 
 // Events of FRMmain's controls, delivered by the window layer.
@@ -141,6 +145,8 @@ class Chooser {
   virtual void show_open() = 0;
   virtual Color color() const = 0;            // black until chosen
   virtual std::string file_name() const = 0;  // empty until chosen
+  // What a program started again remembers from the run before.
+  virtual void remember(Color color, const std::string& file_name) = 0;
 };
 
 // FRMlock, the full-screen cover. Created hidden; destroyed by destroying the
@@ -240,17 +246,29 @@ class System {
   virtual void set_lock_shown(bool shown) = 0;
   // The system's own lock of the workstation. false: it did not lock.
   virtual bool lock_workstation() = 0;
-  // The watchdog: a second process of the program that waits on this one and
-  // hands the desktop to the system's own lock if this one ends without
-  // having dismissed it first (ended from outside, or by any fault). It
-  // starts once the program's pending painting is done, so that it never
-  // holds up the cover. A no-op while one runs or is about to start.
-  virtual void start_watchdog() = 0;
-  // Tells it that the end is the program's own: it ends quietly. A no-op
-  // when none runs.
+  // The watchdog: a second process of the program that waits on this one.
+  // If this one ends without having dismissed it first (ended from outside,
+  // or by any fault), or stops beating, it hands the desktop to the system's
+  // own lock and starts the program again, locked, from `record` (a
+  // LockRecord, encoded), and watches that one. It starts once the
+  // program's pending painting is done, so that it never holds up the cover.
+  // While one runs or is about to start, the call hands it the record.
+  virtual void start_watchdog(std::span<const std::uint8_t> record) = 0;
+  // A newer record for the watchdog that runs or is about to start.
+  virtual void update_watchdog(std::span<const std::uint8_t> record) = 0;
+  // Tells it that the end is the program's own: it leaves once it has seen
+  // for itself that the program lives on unlocked (SystemEvents::lock_over).
+  // A no-op when none runs.
   virtual void dismiss_watchdog() = 0;
   // Started (or about to start), and neither ended nor dismissed since.
   virtual bool watchdog_running() = 0;
+  // The program is alive: one beat to the watchdog, which answers it.
+  virtual void beat_watchdog() = 0;
+  // true when the watchdog answered a beat since the last call.
+  virtual bool watchdog_answered() = 0;
+  // Ends the running watchdog, which no longer answers; watchdog_running()
+  // is false afterwards.
+  virtual void end_watchdog() = 0;
   // false while another desktop than the user's default one takes the input
   // (the secure desktop of Ctrl+Alt+Del, say).
   virtual bool default_desktop_has_input() const = 0;
@@ -304,6 +322,9 @@ class SystemEvents {
   // The watchdog's process ended. (Told only by the message loop, but the
   // logic looks for itself before it acts.)
   virtual void on_watchdog_ended() = 0;
+  // The watchdog, told to leave, asks: true once the right password has
+  // ended the lock, by the logic's own record. (Any program can ask.)
+  virtual bool lock_over() const = 0;
 };
 
 }  // namespace holdrim

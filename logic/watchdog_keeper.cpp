@@ -1,14 +1,28 @@
 #include "logic/watchdog_keeper.h"
 
+#include <utility>
+
 namespace holdrim {
 
 // A new lock keeps nothing of the last one's losses: a restart left over from
 // it must not make this lock's first report wait for a tick.
-void WatchdogKeeper::on_lock_shown() {
+void WatchdogKeeper::on_lock_shown(std::vector<std::uint8_t> record) {
   locked_ = true;
   lost_ = false;
   restarted_since_tick_ = false;
-  system_.start_watchdog();
+  record_ = std::move(record);
+  system_.start_watchdog(record_);
+  started();
+}
+
+void WatchdogKeeper::on_record(std::vector<std::uint8_t> record) {
+  if (!locked_) return;
+  record_ = std::move(record);
+  system_.update_watchdog(record_);
+}
+
+void WatchdogKeeper::beat() {
+  if (locked_) system_.beat_watchdog();
 }
 
 void WatchdogKeeper::on_unlock() {
@@ -24,7 +38,17 @@ void WatchdogKeeper::before_end() {
 
 void WatchdogKeeper::on_tick() {
   restarted_since_tick_ = false;
+  if (!locked_) return;
+  const std::uint64_t now = system_.milliseconds();
+  if (system_.watchdog_answered()) {
+    answered_ = true;
+    heard_at_ = now;
+  } else if (now - heard_at_ >= (answered_ ? kSilenceMs : kFirstAnswerMs)) {
+    // Frozen: ended here, and replaced below like one that ended.
+    system_.end_watchdog();
+  }
   check();
+  system_.beat_watchdog();
 }
 
 void WatchdogKeeper::on_ended() {
@@ -32,10 +56,10 @@ void WatchdogKeeper::on_ended() {
   check();
 }
 
-// Whoever ended the watchdog while locked (or kept it from starting) may end
-// the program next, and then the desktop would be open: the system's lock is
-// asked for at once, Holdrim2 stays locked behind it, and a new watchdog
-// takes the old one's place.
+// Whoever ended the watchdog while locked (or froze it, or kept it from
+// starting) may end the program next, and then the desktop would be open:
+// the system's lock is asked for at once, Holdrim2 stays locked behind it,
+// and a new watchdog takes the old one's place with the same record.
 void WatchdogKeeper::check() {
   if (!locked_) return;
   if (system_.watchdog_running()) {
@@ -47,7 +71,13 @@ void WatchdogKeeper::check() {
     system_.lock_workstation();
   }
   restarted_since_tick_ = true;
-  system_.start_watchdog();
+  system_.start_watchdog(record_);
+  started();
+}
+
+void WatchdogKeeper::started() {
+  answered_ = false;
+  heard_at_ = system_.milliseconds();
 }
 
 }  // namespace holdrim

@@ -3,7 +3,19 @@
 // cover is up; dismissed at the unlock and at an end the program chose;
 // started again, with the system's own lock asked for, when it ends while
 // locked. Unlocked, nothing runs beside the program.
+//
+// While locked the two show each other they are alive: the program beats
+// once a tick (and around work that holds its thread up), the watchdog
+// answers each beat. A watchdog that stops answering is frozen (suspended, or
+// stopped in a debugger) and is replaced like one that ended; the watchdog
+// treats a program that stops beating as ended. The watchdog holds the lock's
+// record (LockRecord, encoded) to start the program again with: handed over
+// at Lock, at each wrong attempt, and whenever the options are applied while
+// it runs.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "logic/ui.h"
 
@@ -13,8 +25,20 @@ class WatchdogKeeper {
  public:
   explicit WatchdogKeeper(System& system) : system_(system) {}
 
-  // Lock, after the cover is shown.
-  void on_lock_shown();
+  // No answer for this long while locked: the watchdog is frozen. A new one
+  // has longer for its first answer, since starting a process can take
+  // seconds on a busy system.
+  static constexpr std::uint64_t kSilenceMs = 2000;
+  static constexpr std::uint64_t kFirstAnswerMs = 10000;
+
+  // Lock, after the cover is shown, with the lock's record.
+  void on_lock_shown(std::vector<std::uint8_t> record);
+  // A newer record (a wrong attempt, the options applied): the watchdog
+  // keeps it. Unlocked no watchdog runs, and nothing happens.
+  void on_record(std::vector<std::uint8_t> record);
+  // The program's thread is about to be held up, or has just been (the slow
+  // hash): a beat between ticks.
+  void beat();
   // The right password: the lock is over.
   void on_unlock();
   // The program asked for a log-off or a reboot.
@@ -23,7 +47,7 @@ class WatchdogKeeper {
   // (the unlock dismissed it). Locked, only the session's real end after a
   // log-off or reboot the program asked for dismisses it; any other end
   // (whatever reached Exit) leaves it to hand the desktop to the system's
-  // lock.
+  // lock and start the program again.
   void before_end();
 
   // TMRend's tick, which runs while locked.
@@ -33,12 +57,16 @@ class WatchdogKeeper {
 
  private:
   void check();
+  void started();
 
   System& system_;
+  std::vector<std::uint8_t> record_;  // the last one handed over
   bool locked_ = false;
   bool end_asked_ = false;
   bool lost_ = false;                  // the system's lock was asked for this loss
   bool restarted_since_tick_ = false;  // a watchdog that keeps ending restarts once a tick
+  bool answered_ = false;              // the running watchdog has answered once
+  std::uint64_t heard_at_ = 0;         // its last answer seen, or its start
 };
 
 }  // namespace holdrim

@@ -34,4 +34,8 @@ Claim claim_the_session(const wchar_t* main_class, const wchar_t* lock_class) {
   return Claim::kOtherCopy;
 }
 
+void hold_the_session_name() {
+  CreateMutexW(nullptr, FALSE, kMutexName);  // never closed, as above
+}
+
 }  // namespace holdrim::win

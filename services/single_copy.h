@@ -21,4 +21,10 @@ enum class Claim {
 // which the other copy's windows are found.
 Claim claim_the_session(const wchar_t* main_class, const wchar_t* lock_class);
 
+// The program started again by its watchdog: the copy before it is gone or
+// going, and whatever still holds the name (that copy's last moments, or
+// another program that took it to keep the lock from coming back), this copy
+// holds the session now, so that later copies defer to it.
+void hold_the_session_name();
+
 }  // namespace holdrim::win

@@ -2,9 +2,9 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "win32/screen_saver_running.h"
+#include "win32/watchdog_block.h"
 #include "win32/window_class.h"
 
 namespace holdrim::win {
@@ -13,12 +13,33 @@ namespace {
 
 constexpr wchar_t kTimerClass[] = L"Holdrim2.WatchdogStart";
 constexpr UINT_PTR kStartTimer = 1;
-// How long a dismissed watchdog may take to end before the next one starts.
-// The start is put off meanwhile, not waited for: the program goes on.
-constexpr DWORD kLeavingWaitMs = 2000;
+
+// The watchdog's clock. A beat missed for this long while locked means a
+// frozen program; a program just started has longer for its first beat,
+// since starting a process can take seconds on a busy system.
+constexpr ULONGLONG kSilenceMs = 2000;
+constexpr ULONGLONG kFirstBeatMs = 10000;
+// Told to leave, the watchdog gives the program this long to end (it is
+// then lost like any program that ends while locked), and as long again to
+// answer whether the lock is over.
+constexpr DWORD kStandDownMs = 2000;
+constexpr UINT kAnswerMs = 2000;
+// A process ended from here has this long to be gone.
+constexpr DWORD kEndWaitMs = 2000;
+// Starts of the program again come at least this far apart: one that cannot
+// run is not started in a loop.
+constexpr ULONGLONG kRestartGapMs = 1000;
+// A session that is ending takes the watchdog with it; it waits that long at
+// most before it starts the program again all the same.
+constexpr int kSessionEndPolls = 60;
+
+WatchdogBlock& block_of(const WatchdogLink& link) {
+  return *static_cast<WatchdogBlock*>(link.view.get());
+}
 
 // The program file a process runs, as the system names it: the same
-// function names both sides' files, so the two names compare.
+// function names both sides' files, so the two names compare. It still
+// names the file of a process that has just ended.
 std::wstring image_of(HANDLE process) {
   std::wstring path(32768, L'\0');
   DWORD size = static_cast<DWORD>(path.size());
@@ -52,11 +73,9 @@ DWORD parent_process_id() {
   return static_cast<DWORD>(info.parent_id);
 }
 
-// A handle of this process's parent, which runs this same program file: what
-// only the program hands its watchdog. A console, a file or a pipe that a
-// shell passes as standard input fails the first check.
+// A handle of this process's parent, which runs (or ran, a moment ago) this
+// same program file.
 bool is_program_parent(HANDLE handle) {
-  if (!handle || handle == INVALID_HANDLE_VALUE) return false;
   const DWORD id = GetProcessId(handle);
   if (id == 0 || id != parent_process_id()) return false;
   const std::wstring parent = image_of(handle);
@@ -65,120 +84,83 @@ bool is_program_parent(HANDLE handle) {
          CompareStringOrdinal(parent.c_str(), -1, own.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-// The watchdog's whole life: no window, no message loop, no one-copy claim.
-[[noreturn]] void watch(HANDLE parent, HANDLE quiet) {
-  // When both are signalled the lower index is reported: the program sets
-  // the event before it ends.
-  const HANDLE both[] = {quiet, parent};
-  DWORD woke = WaitForMultipleObjects(2, both, FALSE, INFINITE);
-  if (woke == WAIT_FAILED) {
-    // No event after all: only the program's end is left to watch.
-    woke =
-        WaitForSingleObject(parent, INFINITE) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 + 1 : WAIT_OBJECT_0;
-  }
-  if (woke != WAIT_OBJECT_0) {
-    // Ended without a word: whatever ended it must not find the desktop open.
-    set_screen_saver_running(false);
-    LockWorkStation();  // fails under Wine, which has no lock of its own
-  }
+// Whatever ends or freezes the program must not find the desktop open: the
+// suppression off (the program's own switches went with it) and the system's
+// lock asked for, which fails under Wine, which has no lock of its own.
+void hand_to_system_lock() {
+  set_screen_saver_running(false);
+  LockWorkStation();
+}
+
+// A copy handed a block by a parent that fails the checks (another program,
+// or a program that is gone without a trace) resumes nothing and waits for
+// nothing: the system's lock is asked for, and where the process it was
+// handed has ended, the suppression it may have left on is switched off.
+[[noreturn]] void give_up(HANDLE handed) {
+  if (WaitForSingleObject(handed, 0) != WAIT_TIMEOUT) set_screen_saver_running(false);
+  LockWorkStation();
   ExitProcess(0);
 }
 
-}  // namespace
-
-void run_if_watchdog() {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  GetStartupInfoW(&startup);
-  if (!(startup.dwFlags & STARTF_USESTDHANDLES) || !is_program_parent(startup.hStdInput)) return;
-  watch(startup.hStdInput, startup.hStdOutput);
-}
-
-void Watchdog::start() {
-  if (running()) return;
-  if (!timer_window_ &&
-      register_window_class(GetModuleHandleW(nullptr), {.name = kTimerClass, .proc = timer_proc})) {
-    timer_window_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        GetModuleHandleW(nullptr), nullptr));
-    if (timer_window_)
-      SetWindowLongPtrW(timer_window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  // The start waits for a timer, which the thread gets only after every
-  // pending WM_PAINT: the cover that Lock has just shown is painted first.
-  pending_ =
-      timer_window_ && SetTimer(timer_window_.get(), kStartTimer, USER_TIMER_MINIMUM, nullptr) != 0;
-  if (!pending_ && leaving_gone()) launch();  // no timer: at once
-}
-
-LRESULT CALLBACK Watchdog::timer_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<Watchdog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (message != WM_TIMER || wparam != kStartTimer || !self)
-    return DefWindowProcW(hwnd, message, wparam, lparam);
-  // A WM_TIMER that another program posted starts nothing that was not asked
-  // for.
-  if (!self->pending_) {
-    KillTimer(hwnd, kStartTimer);
-    return 0;
-  }
-  if (!self->leaving_gone()) return 0;  // the timer comes again
-  KillTimer(hwnd, kStartTimer);
-  self->pending_ = false;
-  // Wine sends a thread's painting to the screen when the thread waits for
-  // messages, which creating a process is not: one such wait, returning at
-  // once, comes first.
-  MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
-  self->launch();
-  return 0;
-}
-
-// A dismissed watchdog ends within moments; one that takes too long is ended
-// (it has been dismissed: nothing is lost), so that two never run.
-bool Watchdog::leaving_gone() {
-  if (!leaving_) return true;
-  if (WaitForSingleObject(leaving_.get(), 0) == WAIT_TIMEOUT) {
-    if (GetTickCount() - dismissed_at_ < kLeavingWaitMs) return false;
-    TerminateProcess(leaving_.get(), 0);
-    WaitForSingleObject(leaving_.get(), kLeavingWaitMs);
-  }
-  leaving_.reset();
-  return true;
-}
-
-void Watchdog::launch() {
-  const std::wstring image = image_of(GetCurrentProcess());
-  if (image.empty()) return;
-
+KernelHandle inheritable(HANDLE handle, DWORD rights) {
   HANDLE self = GetCurrentProcess();
-  KernelHandle quiet(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!quiet) return;
-  // Inheritable copies with no more rights than the watchdog needs: to wait
-  // on the program, to check which file it runs, and to wait on the event.
   HANDLE duplicate = nullptr;
-  DuplicateHandle(self, self, self, &duplicate, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
-                  TRUE, 0);
-  const KernelHandle parent_for_child(duplicate);
-  duplicate = nullptr;
-  DuplicateHandle(self, quiet.get(), self, &duplicate, SYNCHRONIZE, TRUE, 0);
-  const KernelHandle quiet_for_child(duplicate);
-  if (!parent_for_child || !quiet_for_child) return;
+  if (!DuplicateHandle(self, handle, self, &duplicate, rights, TRUE, 0)) return {};
+  return KernelHandle(duplicate);
+}
 
-  // Exactly these two are inherited, whatever else the process holds.
-  HANDLE inherited[] = {parent_for_child.get(), quiet_for_child.get()};
+// Starts this program file again as `role`, with a new block that holds
+// `record` (and `window`, FRMmain, for a watchdog to ask), and returns this
+// side's link to it. The child inherits exactly three handles, each with no
+// more rights than its side needs: this process (its parent, which it
+// checks, waits on and ends if it freezes), the section and the beat.
+std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uint8_t> record,
+                                        HWND window) {
+  const std::wstring image = image_of(GetCurrentProcess());
+  if (image.empty() || record.size() > kMaxRecordBytes) return std::nullopt;
+  WatchdogLink link;
+  link.section.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        sizeof(WatchdogBlock), nullptr));
+  if (!link.section) return std::nullopt;
+  link.view.reset(MapViewOfFile(link.section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
+                                sizeof(WatchdogBlock)));
+  link.beat.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));  // auto-reset: one wake a beat
+  if (!link.view || !link.beat) return std::nullopt;
+
+  const bool child_watches = role == ChildRole::kWatchdog;
+  const KernelHandle parent_for_child = inheritable(
+      GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE);
+  const KernelHandle section_for_child =
+      inheritable(link.section.get(), FILE_MAP_READ | FILE_MAP_WRITE);
+  const KernelHandle beat_for_child =
+      inheritable(link.beat.get(), child_watches ? SYNCHRONIZE : EVENT_MODIFY_STATE);
+  if (!parent_for_child || !section_for_child || !beat_for_child) return std::nullopt;
+
+  WatchdogBlock& block = block_of(link);
+  block.magic = kWatchdogBlockMagic;
+  block.role = role;
+  block.beat = reinterpret_cast<ULONGLONG>(beat_for_child.get());
+  block.window = reinterpret_cast<ULONGLONG>(window);
+  write_block_record(block, record);
+
+  // Exactly these three are inherited, whatever else the process holds.
+  HANDLE inherited[] = {parent_for_child.get(), section_for_child.get(), beat_for_child.get()};
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<unsigned char> storage(size);
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-  if (storage.empty() || !InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return;
+  if (storage.empty() || !InitializeProcThreadAttributeList(attributes, 1, 0, &size))
+    return std::nullopt;
   PROCESS_INFORMATION started{};
   BOOL created = FALSE;
   if (UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                 sizeof inherited, nullptr, nullptr)) {
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
-    // No busy cursor over the cover: the watchdog never shows a window.
+    // No busy cursor over the cover.
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_FORCEOFFFEEDBACK;
     startup.StartupInfo.hStdInput = parent_for_child.get();
-    startup.StartupInfo.hStdOutput = quiet_for_child.get();
+    startup.StartupInfo.hStdOutput = section_for_child.get();
     startup.lpAttributeList = attributes;
     // The program file alone: no argument, so no password and no switch.
     std::wstring command = L"\"" + image + L"\"";
@@ -187,35 +169,293 @@ void Watchdog::launch() {
                              &started);
   }
   DeleteProcThreadAttributeList(attributes);
-  if (!created) return;
+  if (!created) return std::nullopt;
   const KernelHandle thread(started.hThread);  // not needed: closed on return
-  process_.reset(started.hProcess);
-  quiet_ = std::move(quiet);
+  link.process.reset(started.hProcess);
+  return link;
+}
+
+// ---- The watchdog's side ----
+
+// The last whole record the program wrote, kept when it reads as one with a
+// password: a program frozen or ended halfway through writing leaves the
+// one before.
+class RecordKeeper {
+ public:
+  void read(const WatchdogBlock& block) {
+    const LONG sequence = InterlockedCompareExchange(const_cast<LONG*>(&block.sequence), 0, 0);
+    if ((sequence & 1) || sequence == seen_) return;
+    const LONG length = block.length;
+    if (length < 0 || static_cast<std::size_t>(length) > kMaxRecordBytes) return;
+    std::vector<std::uint8_t> copy(block.record, block.record + length);
+    MemoryBarrier();
+    if (InterlockedCompareExchange(const_cast<LONG*>(&block.sequence), 0, 0) != sequence) return;
+    seen_ = sequence;
+    const auto record = decode(copy);
+    if (record && record->password) bytes_ = std::move(copy);
+  }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  LONG seen_ = -1;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Ends a program that no longer counts, so that it does not come back
+// beside the new one.
+void end_process(HANDLE process) {
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, kEndWaitMs);
+}
+
+enum class StandDown { kLeave, kLost, kWatchOn };
+
+// Told to leave, which any program that can reach the block could tell it:
+// only a program that lives on and answers that the lock is over lets the
+// watchdog go.
+StandDown check_stand_down(const WatchdogLink& link) {
+  const DWORD waited = WaitForSingleObject(link.process.get(), kStandDownMs);
+  if (waited != WAIT_TIMEOUT) return StandDown::kLost;  // ended, or no wait: an end
+  const HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(block_of(link).window));
+  DWORD owner = 0;
+  if (!window || !GetWindowThreadProcessId(window, &owner) ||
+      owner != GetProcessId(link.process.get()))
+    return StandDown::kWatchOn;  // no window of the program's to ask
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(window, kLockOverQuery, 0, 0, SMTO_NORMAL, kAnswerMs, &answer)) {
+    end_process(link.process.get());  // silent: frozen, or going
+    return StandDown::kLost;
+  }
+  return answer == static_cast<DWORD_PTR>(kLockOverAnswer) ? StandDown::kLeave
+                                                           : StandDown::kWatchOn;
+}
+
+// Watches one program until it is lost; leaves the process when the lock is
+// over. Wakes once a beat, once a second while the program is locked.
+void watch(const WatchdogLink& link, RecordKeeper& record) {
+  WatchdogBlock& block = block_of(link);
+  LONG stand_downs = block.stand_downs;
+  bool heard = false;
+  ULONGLONG last = GetTickCount64();
+  for (;;) {
+    const ULONGLONG limit = heard ? kSilenceMs : kFirstBeatMs;
+    const ULONGLONG quiet = GetTickCount64() - last;
+    const DWORD timeout = quiet >= limit ? 0 : static_cast<DWORD>(limit - quiet);
+    // When both are signalled the lower index is reported: an end comes
+    // before a last beat.
+    const HANDLE watched[] = {link.process.get(), link.beat.get()};
+    const DWORD woke = WaitForMultipleObjects(2, watched, FALSE, timeout);
+    if (woke == WAIT_OBJECT_0) return;
+    if (woke != WAIT_OBJECT_0 + 1) {
+      // No beat in time: frozen. A failed wait watches nothing: the same.
+      end_process(link.process.get());
+      return;
+    }
+    heard = true;
+    InterlockedIncrement(&block.answers);
+    record.read(block);
+    const LONG now_stand_downs = block.stand_downs;
+    if (now_stand_downs != stand_downs) {
+      stand_downs = now_stand_downs;
+      switch (check_stand_down(link)) {
+        case StandDown::kLeave:
+          ExitProcess(0);
+        case StandDown::kLost:
+          return;
+        case StandDown::kWatchOn:
+          break;
+      }
+    }
+    last = GetTickCount64();
+  }
+}
+
+// The watchdog's whole life: no window, no message loop, no one-copy claim.
+// Each program lost is handed to the system's lock and started again from
+// its record; the new one is watched the same way.
+[[noreturn]] void keep_watch(WatchdogLink link) {
+  RecordKeeper record;
+  record.read(block_of(link));
+  ULONGLONG last_start = 0;
+  bool started_once = false;
+  for (;;) {
+    watch(link, record);
+    record.read(block_of(link));  // what a program that ended left last
+    hand_to_system_lock();
+    // A real end of the session ends this process too, soon.
+    for (int i = 0; i < kSessionEndPolls && GetSystemMetrics(SM_SHUTTINGDOWN); ++i) Sleep(1000);
+    if (record.bytes().empty()) ExitProcess(0);  // nothing to start it again with
+    std::optional<WatchdogLink> next;
+    while (!next) {
+      const ULONGLONG since = GetTickCount64() - last_start;
+      if (started_once && since < kRestartGapMs) Sleep(static_cast<DWORD>(kRestartGapMs - since));
+      last_start = GetTickCount64();
+      started_once = true;
+      next = start_child(ChildRole::kResumed, record.bytes(), nullptr);
+    }
+    link = std::move(*next);
+  }
+}
+
+}  // namespace
+
+std::optional<Resumed> take_handover() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  if (!(startup.dwFlags & STARTF_USESTDHANDLES)) return std::nullopt;
+  HANDLE parent = startup.hStdInput;
+  HANDLE section = startup.hStdOutput;
+  // A console, a file or a pipe that a shell passes is no process, and no
+  // section of this program's.
+  if (!parent || parent == INVALID_HANDLE_VALUE || GetProcessId(parent) == 0) return std::nullopt;
+  if (!section || section == INVALID_HANDLE_VALUE) return std::nullopt;
+  MappedView view(
+      MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(WatchdogBlock)));
+  if (!view || static_cast<WatchdogBlock*>(view.get())->magic != kWatchdogBlockMagic)
+    return std::nullopt;
+
+  // Handed what only the program or its watchdog hands: from here on this
+  // copy never starts as the program itself.
+  if (!is_program_parent(parent)) give_up(parent);
+  const WatchdogBlock& block = *static_cast<WatchdogBlock*>(view.get());
+  WatchdogLink link;
+  link.process.reset(parent);
+  link.section.reset(section);
+  link.beat.reset(reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(block.beat)));
+  link.view = std::move(view);
+  // Not passed on to anything this process starts.
+  for (HANDLE h : {link.process.get(), link.section.get(), link.beat.get()})
+    SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+
+  switch (block.role) {
+    case ChildRole::kWatchdog:
+      keep_watch(std::move(link));
+    case ChildRole::kResumed: {
+      RecordKeeper record;
+      record.read(block);
+      auto decoded = decode(record.bytes());
+      if (!decoded || !decoded->password) give_up(link.process.get());
+      return Resumed{std::move(*decoded), std::move(link)};
+    }
+  }
+  give_up(link.process.get());
+}
+
+// ---- The program's side ----
+
+void Watchdog::set_window(HWND main) {
+  main_ = main;
+  write_window();
+}
+
+void Watchdog::adopt(WatchdogLink watchdog) {
+  link_ = std::move(watchdog);
+  answers_seen_ = block_of(link_).answers;
+  write_window();
+}
+
+void Watchdog::write_window() {
+  if (link_.view) block_of(link_).window = reinterpret_cast<ULONGLONG>(main_);
+}
+
+void Watchdog::start(std::span<const std::uint8_t> record) {
+  record_.assign(record.begin(), record.end());
+  if (running()) {
+    if (link_) write_block_record(block_of(link_), record_);
+    return;
+  }
+  end_dismissed();
+  if (!timer_window_ && register_window_class(GetModuleHandleW(nullptr),
+                                              {.name = kTimerClass,
+                                               .proc = window_proc<&Watchdog::handle_message>})) {
+    timer_window_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), this));
+  }
+  // The first start of a lock waits for a timer, which the thread gets only
+  // after every pending WM_PAINT: the cover that Lock has just shown is
+  // painted first.
+  pending_ = !replacing_ && timer_window_ &&
+             SetTimer(timer_window_.get(), kStartTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+  if (!pending_) launch();  // a replacement, or no timer: at once
+}
+
+LRESULT Watchdog::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_TIMER || wparam != kStartTimer)
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  KillTimer(hwnd, kStartTimer);
+  // A WM_TIMER that another program posted starts nothing that was not asked
+  // for.
+  if (!pending_) return 0;
+  pending_ = false;
+  // Wine sends a thread's painting to the screen when the thread waits for
+  // messages, which creating a process is not: one such wait, returning at
+  // once, comes first.
+  MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+  launch();
+  return 0;
+}
+
+void Watchdog::launch() {
+  auto link = start_child(ChildRole::kWatchdog, record_, main_);
+  if (!link) return;
+  link_ = std::move(*link);
+  answers_seen_ = block_of(link_).answers;
+  replacing_ = false;
+}
+
+void Watchdog::update(std::span<const std::uint8_t> record) {
+  record_.assign(record.begin(), record.end());
+  if (link_) write_block_record(block_of(link_), record_);
+}
+
+void Watchdog::cancel_start() {
+  if (!pending_) return;
+  pending_ = false;
+  KillTimer(timer_window_.get(), kStartTimer);
 }
 
 void Watchdog::dismiss() {
-  if (pending_) {
-    pending_ = false;
-    KillTimer(timer_window_.get(), kStartTimer);
-  }
-  if (!process_) return;
-  SetEvent(quiet_.get());
-  quiet_.reset();
-  leaving_ = std::move(process_);
-  dismissed_at_ = GetTickCount();
+  cancel_start();
+  if (!link_) return;
+  InterlockedIncrement(&block_of(link_).stand_downs);
+  SetEvent(link_.beat.get());  // it looks now rather than at the next beat
+  leaving_ = std::move(link_.process);
+  link_ = WatchdogLink{};
+  replacing_ = false;
 }
 
 bool Watchdog::running() {
   if (pending_) return true;
-  if (!process_) return false;
-  if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) return true;
+  if (!link_.process) return false;
+  if (WaitForSingleObject(link_.process.get(), 0) == WAIT_TIMEOUT) return true;
   forget_ended();
   return false;
 }
 
-void Watchdog::forget_ended() {
-  process_.reset();
-  quiet_.reset();
+void Watchdog::beat() {
+  if (link_.beat) SetEvent(link_.beat.get());
+}
+
+bool Watchdog::answered() {
+  if (!link_.view) return false;
+  const LONG answers = block_of(link_).answers;
+  const bool changed = answers != answers_seen_;
+  answers_seen_ = answers;
+  return changed;
+}
+
+void Watchdog::end() {
+  cancel_start();
+  if (link_.process) end_process(link_.process.get());
+  forget_ended();
+}
+
+// Dismissed, it is only seeing the program off: nothing is lost by ending it.
+void Watchdog::end_dismissed() {
+  if (!leaving_) return;
+  end_process(leaving_.get());
+  leaving_.reset();
 }
 
 }  // namespace holdrim::win

@@ -79,9 +79,13 @@ void WinSystem::set_lock_shown(bool shown) { note_lock_shown(shown); }
 // Fails (ERROR_CALL_NOT_IMPLEMENTED) under Wine, which has no lock of its own.
 bool WinSystem::lock_workstation() { return LockWorkStation() != FALSE; }
 
-void WinSystem::start_watchdog() { watchdog_.start(); }
+void WinSystem::start_watchdog(std::span<const std::uint8_t> record) { watchdog_.start(record); }
+void WinSystem::update_watchdog(std::span<const std::uint8_t> record) { watchdog_.update(record); }
 void WinSystem::dismiss_watchdog() { watchdog_.dismiss(); }
 bool WinSystem::watchdog_running() { return watchdog_.running(); }
+void WinSystem::beat_watchdog() { watchdog_.beat(); }
+bool WinSystem::watchdog_answered() { return watchdog_.answered(); }
+void WinSystem::end_watchdog() { watchdog_.end(); }
 
 bool WinSystem::default_desktop_has_input() const {
   // The secure desktop of Ctrl+Alt+Del (Winlogon) is not the user's to open:
@@ -137,6 +141,10 @@ Point WinSystem::cursor_position() const {
 }
 
 void WinSystem::end_now() {
+  // Unlocked, a dismissed watchdog may still be seeing the program off; the
+  // end is the program's own, so it goes first. A watchdog that watches (the
+  // program is locked) stays, and starts the program again.
+  watchdog_.end_dismissed();
   release_held();  // whatever the logic left switched, nothing outlives the program
   ExitProcess(0);
 }

@@ -17,9 +17,13 @@ class WinSystem final : public System {
   void set_accessibility_hotkeys_off(bool off) override;
   void set_lock_shown(bool shown) override;
   bool lock_workstation() override;
-  void start_watchdog() override;
+  void start_watchdog(std::span<const std::uint8_t> record) override;
+  void update_watchdog(std::span<const std::uint8_t> record) override;
   void dismiss_watchdog() override;
   bool watchdog_running() override;
+  void beat_watchdog() override;
+  bool watchdog_answered() override;
+  void end_watchdog() override;
   bool default_desktop_has_input() const override;
   void log_off() override;
   void reboot() override;
@@ -31,7 +35,8 @@ class WinSystem final : public System {
   Point cursor_position() const override;
   void end_now() override;
 
-  // For the message loop, which waits on the watchdog's process too.
+  // For the entry, which hands it FRMmain and what a program started again
+  // adopts, and the message loop, which waits on the watchdog's process too.
   Watchdog& watchdog() { return watchdog_; }
 
  private:

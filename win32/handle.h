@@ -87,6 +87,14 @@ struct FileHandleTraits {
 };
 using FileHandle = UniqueHandle<FileHandleTraits>;
 
+// A view of a section (MapViewOfFile).
+struct MappedViewTraits {
+  using Type = void*;
+  static Type none() { return nullptr; }
+  static void close(Type view) { UnmapViewOfFile(view); }
+};
+using MappedView = UniqueHandle<MappedViewTraits>;
+
 // A top-level window, destroyed with the windows it owns and its children;
 // those are not owned again.
 struct WindowTraits {

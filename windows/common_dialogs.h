@@ -19,6 +19,10 @@ class WinChooser final : public Chooser {
   void show_open() override;
   Color color() const override { return color_; }
   std::string file_name() const override { return file_name_; }
+  void remember(Color color, const std::string& file_name) override {
+    color_ = color;
+    file_name_ = file_name;
+  }
 
  private:
   HWND owner_ = nullptr;

@@ -10,6 +10,7 @@
 #include "win32/color.h"
 #include "win32/secret_window_text.h"
 #include "win32/utf.h"
+#include "win32/watchdog_block.h"
 #include "windows/accessible_names.h"
 #include "windows/control_subclasses.h"
 #include "windows/custom_controls.h"
@@ -81,6 +82,9 @@ LRESULT WinMainWindow::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETOBJECT:
       give_accessible_names_now();  // a screen reader is there
       break;
+    // The watchdog, told to leave, asks before it goes.
+    case kLockOverQuery:
+      return session_events_ && session_events_->lock_over() ? kLockOverAnswer : 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -344,6 +348,19 @@ int WinMainWindow::slider_value() const {
 
 void WinMainWindow::set_swatch_color(Color color) {
   holdrim::win::set_swatch_color(window_of(Control::PICcolor), to_colorref(color));
+}
+
+void WinMainWindow::set_checked(Control c, bool on) {
+  const Kind k = row_of(c).kind;
+  if (k != Kind::CheckBox && k != Kind::Option) return;
+  SendMessageW(window_of(c), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (k == Kind::Option) keep_options_tab_stops();
+}
+
+void WinMainWindow::set_slider_value(int value) {
+  // Set by the logic, not moved: no change is reported for it.
+  slider_seen_ = value;
+  SendMessageW(window_of(Control::Slider1), TBM_SETPOS, TRUE, value);
 }
 
 }  // namespace holdrim::win

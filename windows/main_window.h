@@ -71,6 +71,8 @@ class WinMainWindow final : public MainWindow {
   bool checked(Control c) const override;
   int slider_value() const override;
   void set_swatch_color(Color color) override;
+  void set_checked(Control c, bool checked) override;
+  void set_slider_value(int value) override;
 
  private:
   // The password boxes' fixed background, readable in every colour scheme.

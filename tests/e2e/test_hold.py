@@ -234,9 +234,15 @@ class FaultTest(HoldCase):
     def test_a_fault_while_locked_ends_in_the_system_lock_and_unlocked_without(self):
         s = self.session(registry=self.REGISTRY)
 
+        # Locked, the watchdog takes over: the system's lock asked for, and
+        # the program started again, locked, which the password opens.
         trace = self.faulted(s, "locked", lambda: self.lock(s))
-        self.assertEqual(s.spi_get(), 0, "the suppression outlived the fault")
         self.assertIn("Call user32.LockWorkStation(", trace)
+        wait_until(lambda: s.window("lock", visible=True), 20, "the lock back")
+        unlock_with(s, PASSWORD)
+        s.click("CMDexit")
+        wait_until(lambda: not s.wine_processes(), 20, "the program started again to end")
+        self.assertEqual(s.spi_get(), 0, "the suppression outlived the program")
 
         def apply():
             expand(s)

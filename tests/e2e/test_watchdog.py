@@ -1,11 +1,12 @@
-"""The program's end while locked never opens the desktop: its watchdog, a
-second process of the same file that runs exactly while locked, hands the
-desktop to the system's lock when the program is killed (SIGKILL of its Wine
-process) or fails fast, and switches the suppression off; killed unlocked, nothing asks for
-the system's lock. The watchdog killed while locked: the program asks for the
-system's lock itself, stays locked, starts a new watchdog, and the password
-still opens it. Copies that the program did not start are no watchdogs,
-whatever they are handed.
+"""The program's end while locked never opens the desktop for long: its
+watchdog, a second process of the same file that runs exactly while locked,
+asks for the system's lock and starts the program again, locked at once with
+the same password and count, when the program is killed (SIGKILL of its Wine
+process), fails fast, or freezes (SIGSTOP), and a dismissal that another
+program forges does not send it away. Killed unlocked, nothing comes back. The
+watchdog killed or frozen while locked: the program asks for the system's
+lock itself, stays locked and starts a new watchdog. Copies that the program
+did not start are no watchdogs and resume nothing, whatever they are handed.
 
 Under Wine LockWorkStation always fails: the tests see the call in the relay
 trace, not a lock."""
@@ -17,12 +18,16 @@ import time
 
 import harness
 from harness import wait_until
-from gestures import lock_by_click, unlock_with
+from gestures import bring_prompt, lock_by_click, unlock_with
 
 PASSWORD = "pw"
 LOCK_CALL = "Call user32.LockWorkStation("
 REGISTRY = ((r"Software\Wine\WineDbg", "ShowCrashDialog", 0),
             (r"Software\Wine\Debug", "RelayInclude", "user32.LockWorkStation"))
+SCREEN = (0, 0, 1024, 768)
+BLACK = (0, 0, 0)
+ATTEMPTS = "There were {} unsucesfull password cracking attempts"
+NO_ATTEMPTS = 'There were "NO" attempts at accessing your system'
 
 
 def lock_calls(trace):
@@ -40,13 +45,12 @@ class WatchdogCase(harness.E2ETestCase):
             s.wine_processes()), 10, "the program's one process")
         return trace, program
 
-    def watchdogs(self, s, program):
-        return [pid for pid in s.wine_processes() if pid != program]
+    def others(self, s, *known):
+        return [pid for pid in s.wine_processes() if pid not in known]
 
     def wait_for_watchdog(self, s, program, other_than=()):
-        found = wait_until(lambda: [p for p in self.watchdogs(s, program) if p not in other_than],
-                           20, "the watchdog")
-        self.assertEqual(self.watchdogs(s, program), found, "more than one watchdog runs")
+        found = wait_until(lambda: self.others(s, program, *other_than), 20, "the watchdog")
+        self.assertEqual(self.others(s, program, *other_than), found, "more than one watchdog runs")
         self.assertEqual(s.wine_processes()[found[0]][1:], [],
                          "the watchdog's command line holds more than the program file")
         return found[0]
@@ -55,60 +59,149 @@ class WatchdogCase(harness.E2ETestCase):
         lock_by_click(s)
         return self.wait_for_watchdog(s, program)
 
-    def unlock(self, s):
-        unlock_with(s, PASSWORD)
+    def wrong(self, s, n):
+        """n wrong passwords through the prompt, each answered."""
+        bring_prompt(s)
+        for i in range(n):
+            s.set_text("TXTpwd1", f"wrong{i}")
+            s.click("CMDunlocksys")
+            s.msgbox(10)
+            s.answer(harness.IDOK)
 
-    def assert_locked(self, s):
-        time.sleep(1.0)  # what the kill set off has had its time
-        self.assertTrue(s.alive(), "the program ended")
+    def covered(self, s):
+        """FRMlock shown over the whole screen, topmost, and the screen black
+        but for the prompt."""
         lock = s.window("lock", visible=True)
-        self.assertIsNotNone(lock, "the cover went")
-        self.assertTrue(lock["topmost"])
-        self.assertEqual(s.spi_get(), 1)
+        if not lock or tuple(lock["rect"]) != SCREEN or not lock["topmost"]:
+            return False
+        main = s.window("main", visible=True)
+        l, t, r, b = main["rect"] if main else (0, 0, 0, 0)
+        shot = s.screenshot()
+        return all(shot.pixel(x, y) == BLACK for y in range(0, SCREEN[3], 16)
+                   for x in range(0, SCREEN[2], 16) if not (l <= x < r and t <= y < b))
+
+    def resumed(self, s, gone, watchdog):
+        """The program started again by `watchdog` after `gone` ended: covered
+        again at once, its process the one beside the watchdog. Returns its
+        Unix pid and how long the cover took to come back."""
+        t0 = time.monotonic()
+        wait_until(lambda: self.covered(s), 10, "the cover back")
+        covered_after = time.monotonic() - t0
+        self.assertNotIn(gone, s.wine_processes())
+        program = wait_until(lambda: self.others(s, watchdog), 10, "the program started again")
+        self.assertEqual(len(program), 1, "more than one program started again")
+        self.assertEqual(s.wine_processes()[program[0]][1:], [],
+                         "the program started again was handed a command line")
+        return program[0], covered_after
+
+    def unlock_reports(self, s, attempts):
+        """The right password opens it and reports every wrong attempt."""
+        bring_prompt(s)
+        s.set_text("TXTpwd1", PASSWORD)
+        s.click("CMDunlocksys")
+        box = s.msgbox(10)
+        self.assertIn(ATTEMPTS.format(attempts) if attempts else NO_ATTEMPTS, box["text"])
+        s.answer(harness.IDOK)
+        wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
+
+    def assert_as_it_was(self, s, program):
+        """Unlocked, the watchdog gone, the password still set."""
+        wait_until(lambda: self.others(s, program) == [], 10, "the watchdog to leave at the unlock")
+        self.assertEqual(s.spi_get(), 0)
+        self.assertTrue(s.control("CMDlock")["enabled"], "no password set after the unlock")
+        self.assertTrue(s.control("CMDlock")["visible"])
 
 
 class KillTest(WatchdogCase):
-    def test_killed_while_locked_the_system_lock_is_asked_for_and_unlocked_nothing(self):
+    def test_killed_while_locked_it_comes_back_and_unlocked_nothing(self):
         s = self.session(registry=REGISTRY)
 
         with self.step("killed unlocked, after a lock and an unlock"):
             trace, program = self.start(s, "unlocked")
             watchdog = self.lock(s, program)
-            self.unlock(s)
-            wait_until(lambda: not self.watchdogs(s, program), 10,
+            unlock_with(s, PASSWORD)
+            wait_until(lambda: not self.others(s, program), 10,
                        "the watchdog to end at the unlock")
             os.kill(program, signal.SIGKILL)
             s.wait_exit(20)
             time.sleep(1.0)  # a watchdog left behind would have called by now
             self.assertEqual(lock_calls(trace), 0, "the system's lock was asked for unlocked")
-            self.assertNotIn(watchdog, s.wine_processes())
+            self.assertEqual(s.wine_processes(), {})
             self.assertEqual(s.spi_get(), 0)
 
         trace, program = self.start(s, "locked")
         watchdog = self.lock(s, program)
-        self.assertEqual(s.spi_get(), 1)
-        killed = time.monotonic()
+        self.wrong(s, 2)
         os.kill(program, signal.SIGKILL)
-        wait_until(lambda: lock_calls(trace) >= 1, 10, "the watchdog to ask for the system's lock")
+        again, covered_after = self.resumed(s, program, watchdog)
         # Reported, not asserted: how soon is a figure, not a test.
-        print(f"\nthe system's lock asked for {time.monotonic() - killed:.2f} s after the kill")
-        wait_until(lambda: s.spi_get() == 0, 10, "the suppression off")
-        wait_until(lambda: watchdog not in s.wine_processes(), 10, "the watchdog to end")
-        s.wait_exit(20)
-        self.assertEqual(lock_calls(trace), 1)
+        print(f"\nkilled while locked: covered again {covered_after:.2f} s after the kill")
+        self.assertEqual(lock_calls(trace), 1, "the system's lock asked for once")
+        self.assertEqual(s.spi_get(), 1, "the suppression is not on again")
+        self.assertIsNone(s.window("msgbox"), "a notice or message came up")
+        self.wrong(s, 1)
+        self.unlock_reports(s, 3)
+        self.assert_as_it_was(s, again)
 
-        # A fail-fast ends the program where no handler of its own runs.
-        trace, program = self.start(s, "failfast")
-        self.lock(s, program)
+        # Locked again, and a fail-fast ends it where no handler of its own
+        # runs: back again, with the count of the last lock.
+        watchdog = self.lock(s, again)
         s.drive("failfast")
-        s.wait_exit(20)
-        wait_until(lambda: lock_calls(trace) >= 1, 10, "the watchdog to ask for the system's lock")
-        wait_until(lambda: s.spi_get() == 0, 10, "the suppression off")
-        wait_until(lambda: not s.wine_processes(), 10, "the watchdog to end")
+        again, _ = self.resumed(s, again, watchdog)
+        self.unlock_reports(s, 3)
+        self.assert_as_it_was(s, again)
+
+
+class StandDownTest(WatchdogCase):
+    def test_a_dismissal_forged_from_outside_then_the_end_brings_it_back(self):
+        s = self.session(registry=REGISTRY)
+        trace, program = self.start(s, "program")
+        watchdog = self.lock(s, program)
+        # Another program tells the watchdog to leave through the block the
+        # two share, and ends the program at once.
+        self.assertGreaterEqual(s.drive("stand_down")["blocks"], 1)
+        os.kill(program, signal.SIGKILL)
+        again, _ = self.resumed(s, program, watchdog)
+        self.assertIn(watchdog, s.wine_processes())
+
+        # Told so again, the program left alive and locked: the watchdog asks
+        # it, hears that it is locked, and stays.
+        self.assertGreaterEqual(s.drive("stand_down")["blocks"], 1)
+        time.sleep(5.0)  # the 2 s it gives the program, and its answer
+        self.assertEqual(self.others(s, again), [watchdog], "the watchdog left")
+        self.assertTrue(self.covered(s))
+        self.unlock_reports(s, 0)
+        self.assert_as_it_was(s, again)
+
+
+class FrozenTest(WatchdogCase):
+    def test_the_program_frozen_while_locked_comes_back_above_another_window(self):
+        s = self.session(registry=REGISTRY)
+        trace, program = self.start(s, "program")
+        watchdog = self.lock(s, program)
+        self.wrong(s, 1)
+        time.sleep(1.5)  # the watchdog has heard a beat since
+        os.kill(program, signal.SIGSTOP)
+        self.addCleanup(lambda: _kill(program))
+        left, top, right, bottom = (300, 200, 700, 500)
+        intruder = subprocess.Popen(
+            ["wine", str(harness.DRIVER), "intruder", "300", "200", "400", "300", "activate"],
+            env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(lambda: harness._end_process(intruder))
+        self.assertIn('"ok":true', intruder.stdout.readline())
+        t0 = time.monotonic()
+        again, _ = self.resumed(s, program, watchdog)
+        print(f"\nfrozen while locked: covered again above another window "
+              f"{time.monotonic() - t0:.2f} s after the intruder came")
+        shot = s.screenshot()
+        self.assertEqual(shot.pixel((left + right) // 2, (top + bottom) // 2), BLACK,
+                         "the other program's window is still in sight")
+        self.unlock_reports(s, 1)
+        self.assert_as_it_was(s, again)
 
 
 class WatchdogKilledTest(WatchdogCase):
-    def test_the_watchdog_killed_while_locked_the_program_asks_and_stays_locked(self):
+    def test_the_watchdog_killed_or_frozen_while_locked_is_replaced(self):
         s = self.session(registry=REGISTRY)
         trace, program = self.start(s, "program")
         first = self.lock(s, program)
@@ -117,20 +210,26 @@ class WatchdogKilledTest(WatchdogCase):
         os.kill(first, signal.SIGKILL)
         wait_until(lambda: lock_calls(trace) >= 1, 10, "the program to ask for the system's lock")
         second = self.wait_for_watchdog(s, program, other_than=(first,))
-        self.assert_locked(s)
-        self.assertEqual(lock_calls(trace), 1, "the system's lock was asked for more than once")
-        self.assertEqual(self.watchdogs(s, program), [second])
+        self.assertTrue(self.covered(s))
+        self.assertEqual(s.spi_get(), 1)
 
-        self.unlock(s)
-        wait_until(lambda: not self.watchdogs(s, program), 10, "the watchdog to end at the unlock")
-        self.assertEqual(s.spi_get(), 0)
-        self.assertTrue(s.alive())
+        # Frozen: the program ends it and starts another; the program killed
+        # then, and the frozen one, the lock still comes back.
+        os.kill(second, signal.SIGSTOP)
+        self.addCleanup(lambda: _kill(second))
+        third = wait_until(lambda: self.others(s, program, first, second), 20,
+                           "the frozen watchdog replaced")[0]
+        self.assertGreaterEqual(lock_calls(trace), 2)
+        os.kill(program, signal.SIGKILL)
+        _kill(second)
+        again, _ = self.resumed(s, program, third)
+        self.unlock_reports(s, 0)
+        self.assert_as_it_was(s, again)
 
-        # Locked again at once: the dismissed watchdog is gone before the new
-        # one starts, so that two never run.
-        third = self.lock(s, program)
-        self.assertNotIn(third, (first, second))
-        self.assertEqual(lock_calls(trace), 1)
+        # Locked again at once after the unlock: the dismissed watchdog is
+        # gone before the new one starts, so that two never run.
+        fourth = self.lock(s, again)
+        self.assertNotIn(fourth, (first, second, third))
 
 
 class NotAWatchdogTest(WatchdogCase):
@@ -155,18 +254,30 @@ class NotAWatchdogTest(WatchdogCase):
                 copy.kill()
         self.assertEqual(lock_calls(copy_trace), 0)
 
-        # Started by another program that hands it what a watchdog gets: a
+        # Started by another program that hands it what a watchdog gets, or a
+        # block that tells it to resume a lock of that program's making: a
         # process handle that is not its parent's, or its parent's that runs
-        # another file, and an event.
+        # another file.
         for kind in ("program", "driver"):
-            with self.step(f"handed a handle of the {kind}"):
-                answer = s.drive("forged_watchdog", harness._windows_path(s.exe), kind, 10000,
-                                 timeout=60)
-                self.assertTrue(answer["ended"], "it went on running as a watchdog")
+            for handed in ("event", "block"):
+                with self.step(f"handed a handle of the {kind} {handed}"):
+                    answer = s.drive("forged_watchdog", harness._windows_path(s.exe), kind, 10000,
+                                     handed, timeout=60)
+                    self.assertTrue(answer["ended"], "it went on running")
 
-        self.assertEqual(self.watchdogs(s, program), [watchdog])
-        self.assert_locked(s)
-        self.assertEqual(lock_calls(trace), 0)
+        self.assertEqual(self.others(s, program), [watchdog])
+        self.assertTrue(self.covered(s))
+        self.assertEqual(s.spi_get(), 1)
+        # Only the program's own lock, and the password opens it.
+        self.unlock_reports(s, 0)
+        self.assert_as_it_was(s, program)
+
+
+def _kill(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 if __name__ == "__main__":

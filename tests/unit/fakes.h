@@ -237,6 +237,7 @@ class FakeWorld final : public MainWindow,
     record("swatch " + hex(color));
   }
 
+  void set_slider_value(int value) override { slider = value; }
   bool enabled(Control c) const override { return disabled.count(c) == 0; }
   bool shown(Control c) const { return hidden.count(c) == 0; }
   // The option buttons form one group: selecting one clears the others.
@@ -244,7 +245,7 @@ class FakeWorld final : public MainWindow,
     for (Control o : {Control::OPTlogoff, Control::OPTreboot, Control::OPTnone}) checks.erase(o);
     checks.insert(c);
   }
-  void set_checked(Control c, bool on) {
+  void set_checked(Control c, bool on) override {
     if (on)
       checks.insert(c);
     else
@@ -285,6 +286,10 @@ class FakeWorld final : public MainWindow,
   }
   Color color() const override { return chosen_color; }
   std::string file_name() const override { return chosen_file; }
+  void remember(Color color, const std::string& file) override {
+    chosen_color = color;
+    chosen_file = file;
+  }
 
   // ---- System ----
   std::deque<int> answers;  // message box answers, first asked first
@@ -330,21 +335,42 @@ class FakeWorld final : public MainWindow,
     return lock_workstation_works;
   }
   bool default_desktop_has_input() const override { return default_desktop_input; }
-  // The watchdog: a test ends it (kill_watchdog) as another program would.
+  // The watchdog: a test ends it (kill_watchdog) or freezes it as another
+  // program would.
   bool watchdog = false;  // one runs
   int watchdogs_started = 0;
-  bool watchdog_starts = true;  // false: the system refuses to start one
-  void start_watchdog() override {
+  bool watchdog_starts = true;   // false: the system refuses to start one
+  bool watchdog_frozen = false;  // it runs, and answers no beat
+  int beats = 0;
+  std::vector<std::uint8_t> watchdog_record;  // the record it holds
+  int records_handed = 0;                     // at a start or an update
+  void start_watchdog(std::span<const std::uint8_t> bytes) override {
     record("watchdog.start");
+    hand(bytes);
     if (watchdog || !watchdog_starts) return;
     watchdog = true;
     ++watchdogs_started;
+  }
+  void update_watchdog(std::span<const std::uint8_t> bytes) override {
+    record("watchdog.update");
+    hand(bytes);
+  }
+  void hand(std::span<const std::uint8_t> bytes) {
+    watchdog_record.assign(bytes.begin(), bytes.end());
+    ++records_handed;
   }
   void dismiss_watchdog() override {
     record("watchdog.dismiss");
     watchdog = false;
   }
   bool watchdog_running() override { return watchdog; }
+  void beat_watchdog() override { ++beats; }
+  bool watchdog_answered() override { return watchdog && !watchdog_frozen; }
+  void end_watchdog() override {
+    record("watchdog.end");
+    watchdog = false;
+    watchdog_frozen = false;
+  }
   void kill_watchdog() { watchdog = false; }
   bool ending_session = true;  // what the system says at an end-session message
   void log_off() override {

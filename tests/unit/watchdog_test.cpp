@@ -1,6 +1,7 @@
 // The watchdog runs exactly while locked, is started again (with the system's
 // lock asked for) when it ends while locked, and is dismissed only by an end
 // that leaves nothing to guard.
+#include "logic/lock_record.h"
 #include "tests/unit/rig.h"
 
 namespace holdrim::unit {
@@ -209,6 +210,88 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"asked_logoff_ends_the_session", End::AskedLogoffEndsTheSession, false},
                     EndCase{"session_end_not_asked_for", End::UnaskedSessionEnd, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace holdrim::unit
+
+namespace holdrim::unit {
+namespace {
+
+// While locked the program beats once a tick and on both sides of the slow
+// hash; unlocked nothing beats. A watchdog that stops answering is ended and
+// replaced, with the system's lock asked for as for one that ended.
+class Beating : public Watching {
+ protected:
+  void pass_seconds(int n) {
+    for (int i = 0; i < n; ++i) {
+      w.now_ms += 1000;
+      form.on_tick();
+    }
+  }
+};
+
+TEST_F(Beating, OnlyWhileLockedOnceATickAndAroundTheHash) {
+  click(Control::CMDok);  // TMRend runs unlocked too
+  pass_seconds(3);
+  EXPECT_EQ(w.beats, 0);
+  lock();
+  pass_seconds(3);
+  EXPECT_EQ(w.beats, 3);
+  w.lock_events->on_background_click();
+  const int hashes = w.hashes;
+  attempt("wrong");
+  EXPECT_EQ(w.hashes, hashes + 1);
+  EXPECT_EQ(w.beats, 5);
+  unlock();
+  const int after = w.beats;
+  pass_seconds(3);
+  EXPECT_EQ(w.beats, after);
+}
+
+TEST_F(Beating, AFrozenWatchdogIsReplacedOnceItsSilenceReachesTwoSeconds) {
+  lock();
+  pass_seconds(12);  // a first answer came in time
+  w.watchdog_frozen = true;
+  w.take();
+  pass_seconds(1);  // silent for 1 s
+  EXPECT_EQ(count("watchdog.end"), 0);
+  pass_seconds(1);  // 2 s
+  EXPECT_EQ(count("watchdog.end"), 1);
+  EXPECT_TRUE(before("watchdog.end", "watchdog.start"));
+  EXPECT_EQ(w.system_locks, 1);
+  EXPECT_TRUE(w.watchdog);
+  EXPECT_EQ(w.watchdogs_started, 2);
+  // The new one holds the lock's record as the old one did.
+  EXPECT_TRUE(decode(w.watchdog_record).has_value());
+  expect_still_locked();
+  // It answers: nothing more happens.
+  pass_seconds(5);
+  EXPECT_EQ(count("watchdog.end"), 1);
+  EXPECT_EQ(w.system_locks, 1);
+}
+
+// A watchdog just started may take longer for its first answer (a process
+// starts slowly on a busy system); then 2 s of silence count.
+TEST_F(Beating, ANewWatchdogHasLongerForItsFirstAnswer) {
+  w.watchdog_frozen = true;  // not answering yet
+  lock();
+  pass_seconds(9);
+  EXPECT_EQ(count("watchdog.end"), 0);
+  pass_seconds(1);
+  EXPECT_EQ(count("watchdog.end"), 1);
+  EXPECT_TRUE(w.watchdog);
+}
+
+TEST_F(Beating, TheLockIsOverOnlyAfterTheRightPassword) {
+  EXPECT_TRUE(form.lock_over());
+  lock();
+  EXPECT_FALSE(form.lock_over());
+  w.lock_events->on_background_click();
+  attempt("wrong");
+  EXPECT_FALSE(form.lock_over());
+  unlock();
+  EXPECT_TRUE(form.lock_over());
+}
 
 }  // namespace
 }  // namespace holdrim::unit

@@ -17,9 +17,11 @@
 #include "tests/e2e/driver/targets.h"
 #include "tests/support/open_process.h"
 #include "tests/support/window_lists.h"
+#include "logic/lock_record.h"
 #include "win32/dc.h"
 #include "win32/handle.h"
 #include "win32/utf.h"
+#include "win32/watchdog_block.h"
 #include "windows/window_ids.h"
 
 namespace hr2drive {
@@ -392,12 +394,15 @@ void cmd_failfast(const Args&, Json&) {
 // starts, to pass it off as the watchdog: as standard input an inheritable
 // handle of the running program's process ("program", which is not the
 // copy's parent) or of this driver ("driver", the parent, but not holdrim2's
-// file), and as standard output an event. Says whether the copy ended within
-// the timeout, and ends it otherwise.
+// file), and as standard output an event, or with "block" a section holding
+// a block like the program's that tells the copy to resume a lock from a
+// record with a password of this driver's making. Says whether the copy ended
+// within the timeout, and ends it otherwise.
 void cmd_forged_watchdog(const Args& args, Json& j) {
   const std::wstring exe = holdrim::win::widen(arg(args, 1));
   const std::string& kind = arg(args, 2);
   const DWORD timeout_ms = static_cast<DWORD>(int_arg(args, 3, 5000));
+  const bool block = args.size() > 4 && arg(args, 4) == "block";
   constexpr DWORD kRights = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
   KernelHandle process_handed;
   if (kind == "program") {
@@ -409,13 +414,31 @@ void cmd_forged_watchdog(const Args& args, Json& j) {
     fail("forged_watchdog: program or driver");
   }
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  const KernelHandle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
-  if (!process_handed || !event) fail("forged_watchdog: no handles");
+  KernelHandle output;
+  holdrim::win::MappedView view;
+  if (block) {
+    output.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, &inheritable, PAGE_READWRITE, 0,
+                                    sizeof(holdrim::win::WatchdogBlock), nullptr));
+    if (output)
+      view.reset(
+          MapViewOfFile(output.get(), FILE_MAP_WRITE, 0, 0, sizeof(holdrim::win::WatchdogBlock)));
+    if (!view) fail("forged_watchdog: no block");
+    auto& forged = *static_cast<holdrim::win::WatchdogBlock*>(view.get());
+    forged.magic = holdrim::win::kWatchdogBlockMagic;
+    forged.role = holdrim::win::ChildRole::kResumed;
+    holdrim::LockRecord record;
+    record.password = holdrim::StoredPassword::Kept{};  // this driver's, whatever it is
+    record.failed_attempts = 1234;
+    holdrim::win::write_block_record(forged, holdrim::encode(record));
+  } else {
+    output.reset(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+  }
+  if (!process_handed || !output) fail("forged_watchdog: no handles");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = process_handed.get();
-  startup.hStdOutput = event.get();
+  startup.hStdOutput = output.get();
   std::wstring command = L"\"" + exe + L"\"";
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -432,6 +455,33 @@ void cmd_forged_watchdog(const Args& args, Json& j) {
   GetExitCodeProcess(copy.get(), &code);
   j.member("ended", ended);
   j.member("exit_code", static_cast<int>(code));
+}
+
+// What another program of the user's can do to tell the watchdog to leave
+// where the system lets it at the program's handles (Wine always does):
+// open the program's process, duplicate its handles one by one, find the
+// block it shares with its watchdog and count a dismissal in it. Says how
+// many blocks it found.
+void cmd_stand_down(const Args&, Json& j) {
+  const KernelHandle program(
+      holdrim::win::open_process_from_outside(pid_of(resolve("main")), PROCESS_DUP_HANDLE));
+  if (!program) fail("stand_down: the program's process cannot be opened");
+  int found = 0;
+  for (ULONG_PTR value = 4; value < 0x4000; value += 4) {
+    HANDLE duplicate = nullptr;
+    if (!DuplicateHandle(program.get(), reinterpret_cast<HANDLE>(value), GetCurrentProcess(),
+                         &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS))
+      continue;
+    const KernelHandle handle(duplicate);
+    const holdrim::win::MappedView view(MapViewOfFile(handle.get(), FILE_MAP_READ | FILE_MAP_WRITE,
+                                                      0, 0, sizeof(holdrim::win::WatchdogBlock)));
+    if (!view) continue;
+    auto& block = *static_cast<holdrim::win::WatchdogBlock*>(view.get());
+    if (block.magic != holdrim::win::kWatchdogBlockMagic) continue;
+    InterlockedIncrement(&block.stand_downs);
+    ++found;
+  }
+  j.member("blocks", found);
 }
 
 void cmd_enable(const Args& args, Json& j) {
@@ -598,7 +648,8 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"endsession", cmd_endsession},        // TARGET: WM_ENDSESSION TRUE, with no session ending
     {"fault", cmd_fault},                  // a thread of the program's started where no code is
     {"failfast", cmd_failfast},            // RaiseFailFastException on a thread of the program's
-    {"forged_watchdog", cmd_forged_watchdog},  // PATH program|driver TIMEOUT: see above
+    {"forged_watchdog", cmd_forged_watchdog},  // PATH program|driver TIMEOUT [block]: see above
+    {"stand_down", cmd_stand_down},            // a dismissal counted in the watchdog's block
     {"enable", cmd_enable},                    // TARGET 0|1: EnableWindow
     {"send", cmd_send},                        // TARGET MSG WPARAM LPARAM: SendMessage, its result
     {"setrgn", cmd_setrgn},                    // TARGET X Y W H: SetWindowRgn of that rectangle

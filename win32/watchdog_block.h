@@ -1,0 +1,63 @@
+// The memory the program and its watchdog share while locked, a section that
+// only they hold (the parent makes it and the child inherits it), and the
+// question the watchdog asks FRMmain before it leaves. The services use it;
+// the end-to-end driver, which plays another program of the user's, reads it
+// too.
+//
+// A pipe would block its writer once its reader stops reading: a frozen
+// watchdog would freeze the program with it. Shared memory never waits, and
+// the program's beat (an event) is all that wakes the watchdog.
+#pragma once
+
+#include <windows.h>
+
+#include <cstring>
+#include <span>
+
+#include "logic/lock_record.h"
+
+namespace holdrim::win {
+
+// "HR2W": a block of this program's.
+inline constexpr LONG kWatchdogBlockMagic = 0x57325248;
+
+// What the child of the two is: the watchdog of the program that started it,
+// or the program started again by its watchdog.
+enum class ChildRole : LONG { kWatchdog = 1, kResumed = 2 };
+
+struct WatchdogBlock {
+  LONG magic;
+  ChildRole role;
+  // The beat event as the child holds it: the program's side sets it, the
+  // watchdog's side waits on it.
+  ULONGLONG beat;
+  // FRMmain, which the watchdog asks; written by the program's side.
+  ULONGLONG window;
+  // Counted up by the program's side, each a dismissal of the watchdog.
+  volatile LONG stand_downs;
+  // Counted up by the watchdog's side, each a beat answered.
+  volatile LONG answers;
+  // The lock's record (LockRecord, encoded), written by the program's side:
+  // `sequence` is odd while it is being written.
+  volatile LONG sequence;
+  volatile LONG length;
+  unsigned char record[kMaxRecordBytes];
+};
+
+// Writes a record into the block; false (the block as it was) when it is too
+// long.
+inline bool write_block_record(WatchdogBlock& block, std::span<const std::uint8_t> record) {
+  if (record.size() > kMaxRecordBytes) return false;
+  InterlockedIncrement(&block.sequence);
+  std::memcpy(block.record, record.data(), record.size());
+  block.length = static_cast<LONG>(record.size());
+  InterlockedIncrement(&block.sequence);
+  return true;
+}
+
+// The watchdog asks FRMmain with this message whether the lock is over: the
+// answer is kLockOverAnswer only if it is. Any program can ask.
+inline constexpr UINT kLockOverQuery = WM_APP + 0x2C;
+inline constexpr LRESULT kLockOverAnswer = 0x4C4F4B21;
+
+}  // namespace holdrim::win
