@@ -165,9 +165,11 @@ class StandDownTest(WatchdogCase):
         self.assertIn(watchdog, s.wine_processes())
 
         # Told so again, the program left alive and locked: the watchdog asks
-        # it, hears that it is locked, and stays.
-        self.assertGreaterEqual(s.drive("stand_down")["blocks"], 1)
-        time.sleep(5.0)  # the 2 s it gives the program, and its answer
+        # it, hears that it is locked, and stays, answering beats again.
+        told = s.drive("stand_down")
+        self.assertGreaterEqual(told["blocks"], 1)
+        wait_until(lambda: s.drive("watchdog_answers")["answers"] >= told["answers"] + 2, 15,
+                   "the watchdog to answer beats after the forged dismissal")
         self.assertEqual(self.others(s, again), [watchdog], "the watchdog left")
         self.assertTrue(self.covered(s))
         self.unlock_reports(s, 0)
@@ -180,7 +182,9 @@ class FrozenTest(WatchdogCase):
         trace, program = self.start(s, "program")
         watchdog = self.lock(s, program)
         self.wrong(s, 1)
-        time.sleep(1.5)  # the watchdog has heard a beat since
+        # Past its first beat: from here a beat missed for 2 s is a freeze.
+        wait_until(lambda: s.drive("watchdog_answers")["answers"] >= 1, 15,
+                   "the watchdog to answer a beat")
         os.kill(program, signal.SIGSTOP)
         self.addCleanup(lambda: _kill(program))
         left, top, right, bottom = (300, 200, 700, 500)

@@ -457,31 +457,49 @@ void cmd_forged_watchdog(const Args& args, Json& j) {
   j.member("exit_code", static_cast<int>(code));
 }
 
-// What another program of the user's can do to tell the watchdog to leave
-// where the system lets it at the program's handles (Wine always does):
-// open the program's process, duplicate its handles one by one, find the
-// block it shares with its watchdog and count a dismissal in it. Says how
-// many blocks it found.
-void cmd_stand_down(const Args&, Json& j) {
+// The blocks the program shares with its watchdog, found as another program
+// of the user's would find them where the system lets it at the program's
+// handles (Wine always does): the program's process opened, its handles
+// duplicated one by one, each section among them mapped and its first bytes
+// compared. Calls `each` for each block; returns how many there were.
+int for_each_block(const std::function<void(holdrim::win::WatchdogBlock&)>& each) {
   const KernelHandle program(
       holdrim::win::open_process_from_outside(pid_of(resolve("main")), PROCESS_DUP_HANDLE));
-  if (!program) fail("stand_down: the program's process cannot be opened");
+  if (!program) fail("the program's process cannot be opened");
   int found = 0;
   for (ULONG_PTR value = 4; value < 0x4000; value += 4) {
-    HANDLE duplicate = nullptr;
+    KernelHandle handle;
     if (!DuplicateHandle(program.get(), reinterpret_cast<HANDLE>(value), GetCurrentProcess(),
-                         &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS))
+                         handle.put(), 0, FALSE, DUPLICATE_SAME_ACCESS))
       continue;
-    const KernelHandle handle(duplicate);
     const holdrim::win::MappedView view(MapViewOfFile(handle.get(), FILE_MAP_READ | FILE_MAP_WRITE,
                                                       0, 0, sizeof(holdrim::win::WatchdogBlock)));
     if (!view) continue;
     auto& block = *static_cast<holdrim::win::WatchdogBlock*>(view.get());
     if (block.magic != holdrim::win::kWatchdogBlockMagic) continue;
-    InterlockedIncrement(&block.stand_downs);
+    each(block);
     ++found;
   }
-  j.member("blocks", found);
+  return found;
+}
+
+// Tells the watchdog to leave, as another program could: a dismissal counted
+// in each block. Says how many blocks there were, and the beats the watchdog
+// had answered.
+void cmd_stand_down(const Args&, Json& j) {
+  long long answers = -1;
+  j.member("blocks", for_each_block([&](holdrim::win::WatchdogBlock& block) {
+    InterlockedIncrement(&block.stand_downs);
+    answers = block.answers;
+  }));
+  j.member("answers", answers);
+}
+
+// The beats the watchdog has answered (-1: no block found).
+void cmd_watchdog_answers(const Args&, Json& j) {
+  long long answers = -1;
+  for_each_block([&](holdrim::win::WatchdogBlock& block) { answers = block.answers; });
+  j.member("answers", answers);
 }
 
 void cmd_enable(const Args& args, Json& j) {
@@ -650,6 +668,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"failfast", cmd_failfast},            // RaiseFailFastException on a thread of the program's
     {"forged_watchdog", cmd_forged_watchdog},  // PATH program|driver TIMEOUT [block]: see above
     {"stand_down", cmd_stand_down},            // a dismissal counted in the watchdog's block
+    {"watchdog_answers", cmd_watchdog_answers},  // the beats it answered, from its block
     {"enable", cmd_enable},                    // TARGET 0|1: EnableWindow
     {"send", cmd_send},                        // TARGET MSG WPARAM LPARAM: SendMessage, its result
     {"setrgn", cmd_setrgn},                    // TARGET X Y W H: SetWindowRgn of that rectangle
