@@ -171,30 +171,82 @@ def one_pair_run(session, name):
     return figures
 
 
-def kill_run(session):
-    """holdrim2 locked, then its Wine process killed (SIGKILL): the time until
-    its watchdog asks for the system's lock, seen in Wine's relay trace, which
-    the watchdog writes to the standard error it inherits from the program."""
-    trace = session.dir / "kill.trace"
+def end_every_copy(session):
+    """Every process of holdrim2's file in the session (the program, its
+    watchdog, a program the watchdog started again), all frozen first so
+    that none sees another end and starts one more, then all killed."""
+    deadline = time.monotonic() + 30
+    while session.wine_processes():
+        if time.monotonic() > deadline:
+            raise BenchError("holdrim2's processes do not end")
+        pids = list(session.wine_processes())
+        for sig in (signal.SIGSTOP, signal.SIGKILL):
+            for pid in pids:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+        time.sleep(0.05)
+
+
+def lost_run(session, how):
+    """holdrim2 locked, then its Wine process killed (SIGKILL) or frozen
+    (SIGSTOP, another program's topmost white window shown at once over the
+    cover): the time until the screen is wholly black again, covered by the
+    program its watchdog starts again (hr2bench recovered: the cover's loss
+    and return, polled every millisecond). For a kill, also the time until
+    the watchdog asks for the system's lock (Wine's relay trace, which the
+    watchdog writes to the standard error it inherits from the program)."""
+    trace = session.dir / f"{how}.trace"
     session.launch(PASSWORD, debug="+relay", stderr=trace)
+    watch = intruder = None
     try:
         session.accept_notice(30)
         program = next(iter(session.wine_processes()))
         session.click("CMDlock")
         harness.wait_until(lambda: session.window("lock", visible=True), 30, "FRMlock to show")
-        harness.wait_until(lambda: len(session.wine_processes()) == 2, 30, "the watchdog")
-        time.sleep(0.3)
-        killed = time.monotonic()
-        os.kill(program, signal.SIGKILL)
-        while LOCK_CALL not in trace.read_bytes():
-            if time.monotonic() - killed > 10:
-                raise BenchError("the watchdog did not ask for the system's lock in 10 s")
-            time.sleep(0.001)
-        return (time.monotonic() - killed) * 1000
+        # Past the watchdog's first beat: from here a beat missed for 2 s is
+        # a freeze.
+        harness.wait_until(lambda: session.drive("watchdog_answers")["answers"] >= 1, 30,
+                           "the watchdog to answer a beat")
+        watch = subprocess.Popen(["wine", str(TOOL), "recovered", "20000"], env=session.env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 cwd=str(session.dir))
+        ready, _, _ = select.select([watch.stdout], [], [], 30)
+        line = watch.stdout.readline() if ready else b""
+        if b'"ready":true' not in line:
+            raise BenchError(f"hr2bench recovered: {line!r}")
+        ready_at = time.monotonic()
+        at = time.monotonic()
+        if how == "kill":
+            os.kill(program, signal.SIGKILL)
+        else:
+            os.kill(program, signal.SIGSTOP)
+            intruder = subprocess.Popen(
+                ["wine", str(harness.DRIVER), "intruder", "300", "200", "400", "300", "activate"],
+                env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        lock_at = None
+        while True:
+            if lock_at is None and LOCK_CALL in trace.read_bytes():
+                lock_at = time.monotonic()
+            if select.select([watch.stdout], [], [], 0.001)[0]:
+                break
+            if time.monotonic() - at > 30:
+                raise BenchError(f"{how}: the cover not back in 30 s")
+        answer = json.loads(watch.stdout.readline())
+        if not answer.get("ok"):
+            raise BenchError(f"{how}: {answer.get('error')}")
+        figures = {"covered_ms": answer["back_ms"] - (at - ready_at) * 1000}
+        if how == "kill" and lock_at is not None:
+            figures["lock_call_ms"] = (lock_at - at) * 1000
+        return figures
     finally:
-        if session.program.poll() is None:
-            session.program.kill()
-        harness.wait_until(lambda: not session.wine_processes(), 20, "holdrim2 to end")
+        for proc in (watch, intruder):
+            if proc:
+                harness._end_process(proc)
+                if proc.stdout:
+                    proc.stdout.close()
+        end_every_copy(session)
         session.program.wait(20)
 
 
@@ -501,14 +553,15 @@ def exe_facts(path):
 
 def measure(args):
     """Every figure the arguments ask for, as (samples, idle, pictures,
-    endurance, sizes, kills, guesses); the progress printed as it goes."""
+    endurance, sizes, kills, freezes, guesses); the progress printed as it
+    goes."""
     sizes = {name: {"win64": exe_facts(program["exe"])} for name, program in PROGRAMS.items()}
     for name, program in PROGRAMS.items():
         exe32 = harness.WIN32_DIR / program["exe"].name
         if exe32.is_file():
             sizes[name]["win32"] = exe_facts(exe32)
 
-    samples, idle, pictures, endure, kills, guesses = [], [], {}, {}, [], {}
+    samples, idle, pictures, endure, kills, freezes, guesses = [], [], {}, {}, [], [], {}
     with harness.Session("bench", registry=(RELAY,)) as session:
         for name in PROGRAMS:  # one warm-up run each: Wine's first start is slower
             one_pair_run(session, name)
@@ -520,10 +573,15 @@ def measure(args):
                 f"{n} " + " ".join(f"{k} {v:.1f}" for k, v in pair[n].items())
                 for n in PROGRAMS), flush=True)
         for _ in range(args.kills):
-            kills.append(kill_run(session))
+            kills.append(lost_run(session, "kill"))
         if kills:
-            print("killed while locked, the system's lock asked for after (ms): " +
-                  " ".join(f"{k:.1f}" for k in kills), flush=True)
+            print("killed while locked, covered again after (ms): " +
+                  " ".join(f"{k['covered_ms']:.1f}" for k in kills), flush=True)
+        for _ in range(args.freezes):
+            freezes.append(lost_run(session, "freeze"))
+        if freezes:
+            print("frozen while locked, covered again above another window after (ms): " +
+                  " ".join(f"{k['covered_ms']:.1f}" for k in freezes), flush=True)
         for i in range(args.idle_pairs):
             idle.append({name: idle_run(session, name, args.idle_seconds)
                          for name in ("holdrim2", "floor")})
@@ -542,4 +600,4 @@ def measure(args):
         if args.guess_seconds:
             guesses = guessing(session, args.guess_seconds)
             print(f"guessing: {json.dumps(guesses)}", flush=True)
-    return samples, idle, pictures, endure, sizes, kills, guesses
+    return samples, idle, pictures, endure, sizes, kills, freezes, guesses

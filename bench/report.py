@@ -27,7 +27,15 @@ def pair_figure(samples, key, goal_kind, goal, floor="floor"):
             "met": met}
 
 
-def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses=None):
+# Peak resident memory of holdrim2 and its watchdog together while locked,
+# before the watchdog kept the lock's state and started the program again
+# (measured the same way, 3 pairs, on 2027-01-01): the goal is at most 2 MiB
+# more.
+TOGETHER_BEFORE_MIB = 46.8
+
+
+def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses=None,
+                 freezes=()):
     figures = {
         "start to the notice painted (ms)": pair_figure(samples, "start", "ratio", 1.15),
         "Lock click to the screen black (ms)": pair_figure(samples, "lock", "diff", 5),
@@ -82,14 +90,31 @@ def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses
     watchdog = {"peak_mib": spread([s["holdrim2"]["watchdog_peak"] for s in samples]),
                 "private_mib": spread([s["holdrim2"]["watchdog_private"] for s in samples]),
                 "program_peak_mib": spread([s["holdrim2"]["peak"] for s in samples])}
+    together = [s["holdrim2"]["peak"] + s["holdrim2"]["watchdog_peak"] for s in samples]
+    watchdog["together_mib"] = spread(together)
+    if TOGETHER_BEFORE_MIB is not None:
+        watchdog["together_before_mib"] = TOGETHER_BEFORE_MIB
+        watchdog["together_met"] = statistics.median(together) <= TOGETHER_BEFORE_MIB + 2.0
     if kills:
-        # The goal: the system's lock asked for within a second of the kill.
-        watchdog["after_kill_ms"] = spread(kills)
+        # The goals: covered again within a second of the kill, within 3 s
+        # of a freeze.
+        covered = [k["covered_ms"] for k in kills]
+        watchdog["covered_after_kill_ms"] = spread(covered)
         watchdog["kills"] = len(kills)
-        watchdog["after_kill_met"] = statistics.median(kills) <= 1000
+        watchdog["covered_after_kill_met"] = statistics.median(covered) <= 1000
+        calls = [k["lock_call_ms"] for k in kills if "lock_call_ms" in k]
+        if calls:
+            watchdog["after_kill_ms"] = spread(calls)
+    if freezes:
+        covered = [k["covered_ms"] for k in freezes]
+        watchdog["covered_after_freeze_ms"] = spread(covered)
+        watchdog["freezes"] = len(freezes)
+        watchdog["covered_after_freeze_met"] = statistics.median(covered) <= 3000
     if idle:
         watchdog["wakeups_per_s"] = statistics.median(r["holdrim2"]["watchdog"]["wakeups_per_s"]
                                                       for r in idle)
+        # The goal: at most one wake-up a second while locked and idle.
+        watchdog["wakeups_met"] = watchdog["wakeups_per_s"] <= 1.05
     report = {"pairs": args.pairs, "figures": figures, "plain_floor": plain, "idle": idle,
               "watchdog": watchdog,
               "pictures": pictures,
@@ -144,12 +169,30 @@ def table_lines(report):
                f"{dog['program_peak_mib']['median']:.1f} MiB"
                + (f"; it woke {dog['wakeups_per_s']:.2f} times a second while locked."
                   if "wakeups_per_s" in dog else "."))
-    if "after_kill_ms" in dog:
-        k = dog["after_kill_ms"]
+    t = dog["together_mib"]
+    out.append(f"Program and watchdog together while locked: {t['median']:.1f} MiB peak "
+               f"({t['min']:.1f}-{t['max']:.1f})"
+               + (f"; before the watchdog kept the lock's state, "
+                  f"{dog['together_before_mib']:.1f} MiB; goal <= +2 MiB: "
+                  f"{'met' if dog['together_met'] else 'MISSED'}." if "together_met" in dog
+                  else "."))
+    if "wakeups_met" in dog:
+        out.append(f"The watchdog while locked and idle: goal <= 1 wake-up a second: "
+                   f"{'met' if dog['wakeups_met'] else 'MISSED'}.")
+    if "covered_after_kill_ms" in dog:
+        k = dog["covered_after_kill_ms"]
         out.append(f"Killed while locked (SIGKILL of holdrim2's Wine process, {dog['kills']} "
-                   f"times): the watchdog asked for the system's lock after {k['median']:.1f} ms "
-                   f"({k['min']:.1f}-{k['max']:.1f}); goal <= 1000 ms: "
-                   f"{'met' if dog['after_kill_met'] else 'MISSED'}.")
+                   f"times): the screen covered again, by the program its watchdog started "
+                   f"again, after {k['median']:.1f} ms ({k['min']:.1f}-{k['max']:.1f}); goal "
+                   f"<= 1000 ms: {'met' if dog['covered_after_kill_met'] else 'MISSED'}"
+                   + (f"; the system's lock asked for after {dog['after_kill_ms']['median']:.1f} "
+                      f"ms." if "after_kill_ms" in dog else "."))
+    if "covered_after_freeze_ms" in dog:
+        k = dog["covered_after_freeze_ms"]
+        out.append(f"Frozen while locked (SIGSTOP, {dog['freezes']} times, another program's "
+                   f"topmost window shown at once over the cover): covered again above it after "
+                   f"{k['median']:.1f} ms ({k['min']:.1f}-{k['max']:.1f}); goal <= 3000 ms: "
+                   f"{'met' if dog['covered_after_freeze_met'] else 'MISSED'}.")
     idle = report["figures"].get("idle while locked (wake-ups/s)")
     if idle:
         unlocked_cpu = statistics.median(r["holdrim2"]["unlocked"]["cpu_percent"]

@@ -32,8 +32,11 @@ wake-ups (see idle_sample) of every thread of the program over --idle-seconds
 nothing but a one-second timer, which is what the goal allows on top of the
 floor. Then
 holdrim2 alone: --kills (5) times locked and its Wine process killed (SIGKILL),
-the time until its watchdog asks for the system's lock (Wine's relay trace of
-LockWorkStation); peak memory with the largest picture it accepts (generated,
+the time until the screen is covered again by the program its watchdog starts
+again, and until the watchdog asks for the system's lock (Wine's relay trace of
+LockWorkStation); --freezes (3) times locked and its Wine process frozen
+(SIGSTOP) with another program's topmost window shown at once over the cover,
+the time until the cover is back above it; peak memory with the largest picture it accepts (generated,
 1-bit, --largest, 8192x8192 by default) and after a refused one
 (tests/fixtures/pictures/broken/huge.bmp); and endurance: --cycles (1000) lock
 and unlock cycles (the right password into TXTpwd1, Unlock, OK, Lock) and
@@ -66,6 +69,8 @@ def parse_args(argv):
     p.add_argument("--applies", type=int, default=200, help="Apply cycles")
     p.add_argument("--kills", type=int, default=5,
                    help="times holdrim2 is killed while locked (0: none)")
+    p.add_argument("--freezes", type=int, default=3,
+                   help="times holdrim2 is frozen while locked (0: none)")
     p.add_argument("--idle-seconds", type=float, default=30.0)
     p.add_argument("--idle-pairs", type=int, default=1, help="0: no idle figure")
     p.add_argument("--largest", default="8192x8192",
@@ -93,12 +98,12 @@ def main(argv=None):
         harness.make_template_prefix()
 
     try:
-        samples, idle, pictures, endure, sizes, kills, guesses = measure(args)
+        samples, idle, pictures, endure, sizes, kills, freezes, guesses = measure(args)
     except (BenchError, harness.HarnessError) as e:
         print(f"the benchmark could not measure: {e}", file=sys.stderr)
         return 1
 
-    report = build_report(args, samples, idle, pictures, endure, sizes, kills, guesses)
+    report = build_report(args, samples, idle, pictures, endure, sizes, kills, guesses, freezes)
     lines = table_lines(report)
     print("\n".join([""] + lines))
     out = args.out

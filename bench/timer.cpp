@@ -268,6 +268,32 @@ int cmd_black(int x, int y, DWORD timeout) {
   return 0;
 }
 
+// The cover lost and back: says it is ready (the one who ends or freezes the
+// program does so after that line), then waits until the screen is no
+// longer wholly black and until it is again, and gives both moments in ms
+// after the ready line.
+int cmd_recovered(DWORD timeout) {
+  ScreenGrab grab;
+  if (!whole_screen_black(grab)) {
+    say_error("the screen is not black to begin with");
+    return 1;
+  }
+  const double started = now_ms();
+  std::printf("{\"ok\":true,\"ready\":true}\n");
+  std::fflush(stdout);
+  if (!poll(timeout, [&] { return !whole_screen_black(grab); })) {
+    say_error("the cover never went");
+    return 1;
+  }
+  const double gone = now_ms() - started;
+  if (!poll(timeout, [&] { return whole_screen_black(grab); })) {
+    say_error("the cover did not come back in time");
+    return 1;
+  }
+  std::printf("{\"ok\":true,\"gone_ms\":%.3f,\"back_ms\":%.3f}\n", gone, now_ms() - started);
+  return 0;
+}
+
 bool painted_over_black(ScreenGrab& grab, HWND hwnd) {
   return share_like(grab, client_on_screen(hwnd), 0) < 0.5;
 }
@@ -515,6 +541,8 @@ int wmain(int argc, wchar_t** argv) {
     rc = cmd_start(num(2), rest_of_command_line(2));
   } else if (cmd == L"black" && argc >= 5) {
     rc = cmd_black(num(2), num(3), num(4));
+  } else if (cmd == L"recovered" && argc >= 3) {
+    rc = cmd_recovered(num(2));
   } else if (cmd == L"prompt" && argc >= 6) {
     rc = cmd_prompt(argv[2], num(3), num(4), num(5));
   } else if (cmd == L"counts" && argc >= 3) {
@@ -528,7 +556,7 @@ int wmain(int argc, wchar_t** argv) {
   } else if (cmd == L"stop" && argc >= 3) {
     rc = cmd_stop(num(2));
   } else {
-    say_error("usage: start|black|prompt|counts|cycles|applies|tick|stop ...");
+    say_error("usage: start|black|recovered|prompt|counts|cycles|applies|tick|stop ...");
   }
   std::fflush(stdout);
   timeEndPeriod(1);

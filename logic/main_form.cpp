@@ -427,6 +427,13 @@ void MainForm::on_unlock_click() {
     return;
   }
 
+  // The lock is over: the watchdog is told first, and asks before it goes,
+  // while the report is up. Taking the lock down can hold the thread up
+  // longer than a beat may be missed (Wine without a window manager waits
+  // about 2 s at each window it hides); a program ended or frozen meanwhile
+  // is still lost to the watchdog, which waits on it a moment before it
+  // asks.
+  watchdog_.on_unlock();
   if (state_.failedAttempts >= 1) {
     show_message(std::string(text::kAttemptsBefore) + std::to_string(state_.failedAttempts) +
                      std::string(text::kAttemptsAfter),
@@ -440,9 +447,6 @@ void MainForm::on_unlock_click() {
   lock_.close();        // switches the suppression off once more
   lock_color_.reset();  // the next lock screen starts black, without a picture
   lock_picture_.clear();
-  // Last of what lets go: a program ended before this point still hands the
-  // desktop to the system's lock.
-  watchdog_.on_unlock();
   window_.set_always_on_top(false);  // an ordinary window again
   window_.set_visible(Control::CMDlock, true);
   window_.set_visible(Control::CMDunlocksys, false);

@@ -44,7 +44,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   void on_end_session(bool ending) override;
   void on_desktop_switch() override;
   void on_watchdog_ended() override;
-  bool lock_over() const override { return !locked(); }
+  bool lock_over() const override { return !watchdog_.guarding(); }
 
   const AppState& state() const { return state_; }
   // The lock's state as it is now, for the watchdog.

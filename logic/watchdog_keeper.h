@@ -25,10 +25,12 @@ class WatchdogKeeper {
  public:
   explicit WatchdogKeeper(System& system) : system_(system) {}
 
-  // No answer for this long while locked: the watchdog is frozen. A new one
-  // has longer for its first answer, since starting a process can take
+  // No answer for this long while locked (the answers come once a tick): the
+  // watchdog is frozen. Half a second more than two ticks, since Wine with no
+  // window manager holds a thread about 2 s when it hides a window. A new
+  // one has longer for its first answer, since starting a process can take
   // seconds on a busy system.
-  static constexpr std::uint64_t kSilenceMs = 2000;
+  static constexpr std::uint64_t kSilenceMs = 2500;
   static constexpr std::uint64_t kFirstAnswerMs = 10000;
 
   // Lock, after the cover is shown, with the lock's record.
@@ -49,6 +51,10 @@ class WatchdogKeeper {
   // (whatever reached Exit) leaves it to hand the desktop to the system's
   // lock and start the program again.
   void before_end();
+
+  // From Lock to the right password (or the session's end): the logic's own
+  // record of the lock the watchdog guards.
+  bool guarding() const { return locked_; }
 
   // TMRend's tick, which runs while locked.
   void on_tick();

@@ -14,15 +14,18 @@ namespace {
 constexpr wchar_t kTimerClass[] = L"Holdrim2.WatchdogStart";
 constexpr UINT_PTR kStartTimer = 1;
 
-// The watchdog's clock. A beat missed for this long while locked means a
-// frozen program; a program just started has longer for its first beat,
-// since starting a process can take seconds on a busy system.
-constexpr ULONGLONG kSilenceMs = 2000;
+// The watchdog's clock. No beat for this long while locked (they come once a
+// tick) means a frozen program: half a second more than two ticks, since Wine
+// with no window manager holds a thread about 2 s when it hides a window. A
+// program just started has longer for its first beat, since starting a
+// process can take seconds on a busy system.
+constexpr ULONGLONG kSilenceMs = 2500;
 constexpr ULONGLONG kFirstBeatMs = 10000;
-// Told to leave, the watchdog gives the program this long to end (it is
-// then lost like any program that ends while locked), and as long again to
-// answer whether the lock is over.
-constexpr DWORD kStandDownMs = 2000;
+// Told to leave, the watchdog asks the program at once whether the lock is
+// over, and gives it this long to answer. The program tells it as soon as the
+// right password is known, before its report comes up, so that the report's
+// box answers; taking the lock down later can hold the thread up for seconds
+// (Wine with no window manager holds it about 2 s at each window it hides).
 constexpr UINT kAnswerMs = 2000;
 // A process ended from here has this long to be gone.
 constexpr DWORD kEndWaitMs = 2000;
@@ -211,11 +214,11 @@ void end_process(HANDLE process) {
 enum class StandDown { kLeave, kLost, kWatchOn };
 
 // Told to leave, which any program that can reach the block could tell it:
-// only a program that lives on and answers that the lock is over lets the
-// watchdog go.
+// only a program that lives and answers that the lock is over lets the
+// watchdog go. The answer is what no other program can give; an end or
+// silence is a loss like any other.
 StandDown check_stand_down(const WatchdogLink& link) {
-  const DWORD waited = WaitForSingleObject(link.process.get(), kStandDownMs);
-  if (waited != WAIT_TIMEOUT) return StandDown::kLost;  // ended, or no wait: an end
+  if (WaitForSingleObject(link.process.get(), 0) != WAIT_TIMEOUT) return StandDown::kLost;
   const HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(block_of(link).window));
   DWORD owner = 0;
   if (!window || !GetWindowThreadProcessId(window, &owner) ||

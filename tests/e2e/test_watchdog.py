@@ -87,8 +87,11 @@ class WatchdogCase(harness.E2ETestCase):
         t0 = time.monotonic()
         wait_until(lambda: self.covered(s), 10, "the cover back")
         covered_after = time.monotonic() - t0
-        self.assertNotIn(gone, s.wine_processes())
-        program = wait_until(lambda: self.others(s, watchdog), 10, "the program started again")
+        # A frozen process ended by the watchdog is gone for Windows; its Linux
+        # process stays stopped until it is let go.
+        self.assertTrue(gone not in s.wine_processes() or _stopped(gone), "the lost one runs on")
+        program = wait_until(lambda: self.others(s, watchdog, gone), 10,
+                             "the program started again")
         self.assertEqual(len(program), 1, "more than one program started again")
         self.assertEqual(s.wine_processes()[program[0]][1:], [],
                          "the program started again was handed a command line")
@@ -275,6 +278,14 @@ class NotAWatchdogTest(WatchdogCase):
         # Only the program's own lock, and the password opens it.
         self.unlock_reports(s, 0)
         self.assert_as_it_was(s, program)
+
+
+def _stopped(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("T", "t", "Z")
+    except OSError:
+        return True
 
 
 def _kill(pid):

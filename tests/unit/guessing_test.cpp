@@ -227,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"empty", "pw", "", false},
                     // 32 characters, the key's length: the keys differ in one
                     // byte, the first, one in the middle or the last.
-                    CompareCase{"key_differs_in_its_first_byte", kKeyText,
-                                "#" + kKeyText.substr(1), false, true},
+                    CompareCase{"key_differs_in_its_first_byte", kKeyText, "#" + kKeyText.substr(1),
+                                false, true},
                     CompareCase{"key_differs_in_a_middle_byte", kKeyText,
                                 kKeyText.substr(0, 16) + "#" + kKeyText.substr(17), false, true},
                     CompareCase{"key_differs_in_its_last_byte", kKeyText,

@@ -2,6 +2,7 @@
 // lock asked for) when it ends while locked, and is dismissed only by an end
 // that leaves nothing to guard.
 #include "logic/lock_record.h"
+#include "logic/texts.h"
 #include "tests/unit/rig.h"
 
 namespace holdrim::unit {
@@ -51,9 +52,13 @@ TEST_F(Watching, RunsFromLockToTheRightPasswordAndNeverUnlocked) {
   w.take();
   unlock();
   EXPECT_FALSE(w.watchdog);
-  // Dismissed once the lock screen has gone: a program ended before then
-  // still hands the desktop to the system's lock.
-  EXPECT_TRUE(before("lock.destroy", "watchdog.dismiss"));
+  // Dismissed once the right password is known, before its report and
+  // before the lock screen goes (the watchdog asks, and finds the lock over,
+  // while the report is up).
+  EXPECT_TRUE(before("watchdog.dismiss",
+                     msgbox(style::kInformation, std::string(text::kAttemptsBefore) + "1" +
+                                                     std::string(text::kAttemptsAfter))));
+  EXPECT_TRUE(before("watchdog.dismiss", "lock.destroy"));
 
   lock();
   EXPECT_TRUE(w.watchdog);
@@ -248,14 +253,17 @@ TEST_F(Beating, OnlyWhileLockedOnceATickAndAroundTheHash) {
   EXPECT_EQ(w.beats, after);
 }
 
-TEST_F(Beating, AFrozenWatchdogIsReplacedOnceItsSilenceReachesTwoSeconds) {
+TEST_F(Beating, AFrozenWatchdogIsReplacedOnceItsSilenceReachesItsLimit) {
   lock();
   pass_seconds(12);  // a first answer came in time
   w.watchdog_frozen = true;
   w.take();
-  pass_seconds(1);  // silent for 1 s
+  pass_seconds(2);  // silent for 2 s
+  w.now_ms += WatchdogKeeper::kSilenceMs - 2000 - 1;
+  form.on_tick();  // just short of the limit
   EXPECT_EQ(count("watchdog.end"), 0);
-  pass_seconds(1);  // 2 s
+  w.now_ms += 1;
+  form.on_tick();
   EXPECT_EQ(count("watchdog.end"), 1);
   EXPECT_TRUE(before("watchdog.end", "watchdog.start"));
   EXPECT_EQ(w.system_locks, 1);
@@ -271,7 +279,7 @@ TEST_F(Beating, AFrozenWatchdogIsReplacedOnceItsSilenceReachesTwoSeconds) {
 }
 
 // A watchdog just started may take longer for its first answer (a process
-// starts slowly on a busy system); then 2 s of silence count.
+// starts slowly on a busy system); after it the usual silence counts.
 TEST_F(Beating, ANewWatchdogHasLongerForItsFirstAnswer) {
   w.watchdog_frozen = true;  // not answering yet
   lock();

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <utility>
 
+#include "logic/lock_record.h"
 #include "tests/e2e/driver/access_rules.h"
 #include "tests/e2e/driver/describe.h"
 #include "tests/e2e/driver/targets.h"
 #include "tests/support/open_process.h"
 #include "tests/support/window_lists.h"
-#include "logic/lock_record.h"
 #include "win32/dc.h"
 #include "win32/handle.h"
 #include "win32/utf.h"
@@ -489,9 +489,9 @@ int for_each_block(const std::function<void(holdrim::win::WatchdogBlock&)>& each
 void cmd_stand_down(const Args&, Json& j) {
   long long answers = -1;
   j.member("blocks", for_each_block([&](holdrim::win::WatchdogBlock& block) {
-    InterlockedIncrement(&block.stand_downs);
-    answers = block.answers;
-  }));
+             InterlockedIncrement(&block.stand_downs);
+             answers = block.answers;
+           }));
   j.member("answers", answers);
 }
 
@@ -666,13 +666,13 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"endsession", cmd_endsession},        // TARGET: WM_ENDSESSION TRUE, with no session ending
     {"fault", cmd_fault},                  // a thread of the program's started where no code is
     {"failfast", cmd_failfast},            // RaiseFailFastException on a thread of the program's
-    {"forged_watchdog", cmd_forged_watchdog},  // PATH program|driver TIMEOUT [block]: see above
-    {"stand_down", cmd_stand_down},            // a dismissal counted in the watchdog's block
+    {"forged_watchdog", cmd_forged_watchdog},    // PATH program|driver TIMEOUT [block]: see above
+    {"stand_down", cmd_stand_down},              // a dismissal counted in the watchdog's block
     {"watchdog_answers", cmd_watchdog_answers},  // the beats it answered, from its block
-    {"enable", cmd_enable},                    // TARGET 0|1: EnableWindow
-    {"send", cmd_send},                        // TARGET MSG WPARAM LPARAM: SendMessage, its result
-    {"setrgn", cmd_setrgn},                    // TARGET X Y W H: SetWindowRgn of that rectangle
-    {"region", cmd_region},                    // TARGET: whether it has a window region
+    {"enable", cmd_enable},                      // TARGET 0|1: EnableWindow
+    {"send", cmd_send},              // TARGET MSG WPARAM LPARAM: SendMessage, its result
+    {"setrgn", cmd_setrgn},          // TARGET X Y W H: SetWindowRgn of that rectangle
+    {"region", cmd_region},          // TARGET: whether it has a window region
     {"addexstyle", cmd_addexstyle},  // TARGET BITS: more extended styles (layered: alpha 0)
     {"setparent", cmd_setparent},    // TARGET PARENT: SetParent
     {"setowner", cmd_setowner},      // TARGET OWNER: another owner (GWLP_HWNDPARENT)
