@@ -34,6 +34,11 @@ HELD = (("alt+Tab", 0x09), ("alt+shift+Tab", 0x09), ("alt+Escape", 0x1B),
 # the program could take a letter as an access key.
 HELD_WITH_LETTERS = (("super+d", 0x44), ("super+ctrl+d", 0x44), ("super+r", 0x52))
 PASSED_WHILE_LOCKED = (("a", 0x41), ("shift+b", 0x42), ("ctrl+alt+q", 0x51), ("BackSpace", 0x08))
+# The program puts its keyboard hook in place on a thread of its own, not
+# waited for by Lock or Disable: the tests see it done in Wine's relay trace
+# before they press keys it must hold back.
+HOOK_TRACE = ((r"Software\Wine\Debug", "RelayInclude", "user32.SetWindowsHookExW"),)
+HOOK_SET = "Ret  user32.SetWindowsHookExW("
 
 
 class KeyLog:
@@ -74,17 +79,26 @@ class HoldCase(harness.E2ETestCase):
 
 
 class TaskKeysTest(HoldCase):
+    def hooks_set(self):
+        return self.trace.read_text(errors="replace").count(HOOK_SET)
+
+    def hook_set_since(self, before, what):
+        wait_until(lambda: self.hooks_set() > before, 10, f"the program's keyboard hook {what}")
+
     def test_held_back_exactly_while_locked_and_between_disable_and_enable(self):
-        s = self.session()
+        s = self.session(registry=HOOK_TRACE)
         log = KeyLog(s, s.keylog())
-        s.launch(PASSWORD)
+        self.trace = s.dir / "hook.trace"
+        s.launch(PASSWORD, debug="+relay", stderr=self.trace)
         s.accept_notice()
         # The pointer stays put from here on until the unlock: keys go to the
         # X window under it, and a move would bring the prompt.
         s.point_at_desktop()
         self.assert_keys(log, HELD, True, "before any lock")
 
+        hooks = self.hooks_set()
         self.lock(s)
+        self.hook_set_since(hooks, "after Lock")
         self.assert_keys(log, HELD + HELD_WITH_LETTERS, False, "while locked")
         self.assert_keys(log, PASSED_WHILE_LOCKED, True, "while locked")
         self.assertTrue(s.alive())
@@ -101,8 +115,10 @@ class TaskKeysTest(HoldCase):
         wait_until(lambda: s.window("lock"), 10, "Apply to make FRMlock")
         self.assert_keys(log, HELD, True, "after Apply")
 
+        hooks = self.hooks_set()
         s.click("CMDd")
         wait_until(lambda: s.spi_get() == 1, 10, "the suppression after Disable")
+        self.hook_set_since(hooks, "after Disable")
         self.assert_keys(log, HELD, False, "after Disable")
         s.click("CMDe")
         wait_until(lambda: s.spi_get() == 0, 10, "the suppression off after Enable")
@@ -111,9 +127,11 @@ class TaskKeysTest(HoldCase):
         # Locked by its access key with Alt still held: the Tab that follows
         # is still Alt+Tab to the hook, which came after Alt went down.
         mark = len(log.lines())
+        hooks = self.hooks_set()
         s.xdotool("keydown", "alt")
         s.key("l")
         wait_until(lambda: s.window("lock", visible=True), 10, "Alt+L to lock")
+        self.hook_set_since(hooks, "after Alt+L")
         s.key("Tab")
         s.xdotool("keyup", "alt")
         new = log.until_marker(mark)
