@@ -40,7 +40,7 @@ class ActionsTest(harness.E2ETestCase):
                                  [(harness.IDYES, "&Yes", False), (IDNO, "&No", True)])
                 self.assertEqual(box["icon"], "stop", box["icon_scores"])
                 s.answer(IDNO)
-                time.sleep(0.5)
+                time.sleep(0.5)  # No's handler runs at once: anything it did would show by now
                 self.assertTrue(s.alive())
                 self.assertLessEqual(abs(height(s) - EXPANDED), 1, "the window folded")
                 self.assertIsNotNone(s.window("main", visible=True))

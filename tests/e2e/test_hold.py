@@ -198,7 +198,7 @@ class RefusedLogoffTest(HoldCase):
         s.answer(IDYES)
         wait_until(lambda: "WM_ENDSESSION wParam=0" in listener.read_text(), 20,
                    "the listener to refuse and hear the cancel")
-        time.sleep(1.0)
+        time.sleep(1.0)  # an end would follow the cancel at once: a second is plenty
         self.assertTrue(s.alive(), "a refused log-off ended the program")
         self.assertIsNotNone(s.window("main", visible=True))
         self.assertIsNone(s.window("msgbox"))
@@ -223,7 +223,7 @@ class RefusedLogoffTest(HoldCase):
         # ending, opens nothing either.
         for target in ("main", "lock"):
             s.drive("endsession", target, check=False)
-        time.sleep(1.0)
+        time.sleep(1.0)  # the message is sent, so handled before the call returns; a second more
         self.assertTrue(s.alive(), "a sent WM_ENDSESSION ended the locked program")
         self.assertIsNotNone(s.window("lock", visible=True), "the cover went")
         self.assertEqual(s.spi_get(), 1)

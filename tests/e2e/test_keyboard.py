@@ -78,7 +78,7 @@ class KeyboardTest(LockCase):
             s.set_focus("TXTpwd1")
             s.type_text("abc")
             s.key("Return")
-            time.sleep(0.5)
+            time.sleep(0.5)  # an Unlock's box would be up within this, as the locked ones are
             self.assertIsNone(s.window("msgbox"))
             self.assertIsNone(s.window("lock"))
 

@@ -44,7 +44,7 @@ class TwoMonitorsTest(harness.E2ETestCase):
         s.key("alt+l")
         lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
         wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
-        time.sleep(0.5)
+        time.sleep(0.5)  # the made-up move comes as the cover appears, and is answered at once
         self.assertIsNone(s.window("main", visible=True), "the prompt came with no mouse move")
 
         answer = s.drive("lock")

@@ -54,7 +54,7 @@ class PanelTest(harness.E2ETestCase):
         for keys in ("alt+c", "alt+b", "alt+w", "alt+r"):
             s.key(keys)
         s.mouse_click(*disable_at)
-        time.sleep(1.0)
+        time.sleep(1.0)  # each key or click is answered at once, if at all: a second is plenty
         with self.step("folded, the lower band's keys and Disable's place do nothing"):
             self.assertTrue(only_main_shows(s), s.windows())
             self.assertLessEqual(abs(height(s) - COLLAPSED), 1)

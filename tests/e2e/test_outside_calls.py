@@ -75,7 +75,7 @@ class OutsideCase(HoldCase):
             s.click(name)
 
     def assert_nothing_answers(self, s):
-        time.sleep(1.0)
+        time.sleep(1.0)  # a click is answered at once, if at all: a second is plenty
         self.assertIsNone(s.window("msgbox"), "a click answered")
         self.assertTrue(self.covered(s))
 
@@ -200,7 +200,7 @@ class PromptTest(OutsideCase):
             before = s.main()
             for command in (SC_MAXIMIZE, SC_SIZE):
                 s.drive("post", "main", WM_SYSCOMMAND, command, 0)
-            time.sleep(1.0)
+            time.sleep(1.0)  # a posted command is handled at once: a second is plenty
             after = s.main()
             self.assertEqual(after["rect"], before["rect"])
             self.assertFalse(after["style"] & WS_MAXIMIZE)
@@ -210,7 +210,10 @@ class PromptTest(OutsideCase):
             s.xdotool("keydown", "Return")
             time.sleep(3.0)  # the keyboard repeats the key many times meanwhile
             s.xdotool("keyup", "Return")
-            time.sleep(0.5)
+            # The attempt is over once its message box is up, or once the
+            # repeats have closed it and left the text selected.
+            wait_until(lambda: s.window("msgbox") or (lambda sel: (sel["start"], sel["end"]))(
+                s.drive("getsel", "TXTpwd1")) == (0, len("wrong")), 20, "the held Enter's attempt")
             if s.window("msgbox"):
                 s.answer(IDOK)
             type_into(s, "TXTpwd1", PASSWORD)

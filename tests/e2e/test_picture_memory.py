@@ -19,8 +19,8 @@ from pathlib import Path
 
 import harness
 from harness import IDOK, wait_until
-from gestures import (BROKEN, GOOD, PICTURES, choose_file, lock_by_click, program_pid, start_expanded,
-                      unlock_at_first_try)
+from gestures import (BROKEN, GOOD, PICTURES, choose_file, lock_by_click, program_pid,
+                      start_expanded, unlock_at_first_try)
 from texts import LOAD_ERROR
 
 NEEDS_WIN32 = True

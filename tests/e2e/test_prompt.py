@@ -46,7 +46,7 @@ class PromptTest(LockCase):
         s, _ = self.locked()
         s.key("Return")
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
-        time.sleep(0.5)
+        time.sleep(0.5)  # an Unlock's box comes within a hash, about 0.3 s here
         self.assertIsNone(s.window("msgbox"), "Enter on the cover pressed Unlock")
         self.assertEqual((s.focus(), s.text("TXTpwd1")), ("TXTpwd1", ""))
         # With the prompt up, the cover takes the keyboard back (a click on it).
