@@ -140,8 +140,12 @@ class Run:
             20, "the watchdog")
 
     def stop(self):
+        if self.name == "holdrim2":
+            # Ended while locked, holdrim2 would be started again by its
+            # watchdog: every copy is frozen and then ended at once.
+            end_every_copy(self.session)
+            return
         tool(self.session, "stop", self.win_pid)
-        # The watchdog too, if it ran: it ends once it has answered the stop.
         harness.wait_until(lambda: all(status_state(pid) == "Z" for pid in
                                        self.session.wine_processes(self.exe.name)),
                            20, f"{self.name} to end")
@@ -176,10 +180,10 @@ def end_every_copy(session):
     watchdog, a program the watchdog started again), all frozen first so
     that none sees another end and starts one more, then all killed."""
     deadline = time.monotonic() + 30
-    while session.wine_processes():
+    while any(status_state(pid) != "Z" for pid in session.wine_processes()):
         if time.monotonic() > deadline:
             raise BenchError("holdrim2's processes do not end")
-        pids = list(session.wine_processes())
+        pids = [pid for pid in session.wine_processes() if status_state(pid) != "Z"]
         for sig in (signal.SIGSTOP, signal.SIGKILL):
             for pid in pids:
                 try:
