@@ -127,6 +127,9 @@ class KeyboardTest(LockCase):
         time.sleep(1.2)
         s.xdotool("keyup", "x")
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+        wait_until(lambda: s.text("TXTpwd1"), 5, "the held key to type into the box")
+        # The repeats all came before the key went up: any that typed would
+        # have typed by now.
         time.sleep(0.3)
         self.assertEqual(s.text("TXTpwd1"), "x")
         self.assertEqual(s.focus(), "TXTpwd1")
