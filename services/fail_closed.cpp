@@ -45,6 +45,7 @@ void on_terminate() {
 void note_suppression(bool on) { g_suppression_on.store(on); }
 void note_lock_shown(bool shown) { g_lock_shown.store(shown); }
 void note_hotkeys_off(Hotkeys which) { g_hotkeys_off.fetch_or(which); }
+Hotkeys hotkeys_noted() { return g_hotkeys_off.load(); }
 
 void hotkeys_back() {
   if (const Hotkeys off = g_hotkeys_off.exchange(0)) switch_accessibility_hotkeys_on(off);

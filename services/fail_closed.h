@@ -14,6 +14,8 @@ void note_lock_shown(bool shown);
 // The accessibility hotkeys the program switched off (services/
 // accessibility_hotkeys.h), added to those noted before.
 void note_hotkeys_off(Hotkeys which);
+// Those noted and not switched back yet.
+Hotkeys hotkeys_noted();
 // Switches back on every accessibility hotkey noted, and forgets them. From
 // any thread, any number of times.
 void hotkeys_back();

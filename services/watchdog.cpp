@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "services/accessibility_hotkeys.h"
+#include "services/fail_closed.h"
 #include "win32/screen_saver_running.h"
 #include "win32/watchdog_block.h"
 #include "win32/window_class.h"
@@ -88,11 +90,21 @@ bool is_program_parent(HANDLE handle) {
 }
 
 // Whatever ends or freezes the program must not find the desktop open: the
-// suppression off (the program's own switches went with it) and the system's
-// lock asked for, which fails under Wine, which has no lock of its own.
-void hand_to_system_lock() {
+// suppression off and the accessibility hotkeys back on (the program's own
+// switches went with it) and the system's lock asked for, which fails under
+// Wine, which has no lock of its own. The hotkeys are whatever the block
+// says, only ever switched on.
+void hand_to_system_lock(const WatchdogBlock& block) {
   set_screen_saver_running(false);
+  switch_accessibility_hotkeys_on(static_cast<Hotkeys>(block.hotkeys_off));
   LockWorkStation();
+}
+
+// The program's side: the record, with the accessibility hotkeys the
+// program has switched off.
+void write_state(WatchdogBlock& block, std::span<const std::uint8_t> record) {
+  block.hotkeys_off = static_cast<LONG>(hotkeys_noted());
+  write_block_record(block, record);
 }
 
 // A copy handed a block by a parent that fails the checks (another program,
@@ -144,7 +156,7 @@ std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uin
   block.role = role;
   block.beat = reinterpret_cast<ULONGLONG>(beat_for_child.get());
   block.window = reinterpret_cast<ULONGLONG>(window);
-  write_block_record(block, record);
+  write_state(block, record);
 
   // Exactly these three are inherited, whatever else the process holds.
   HANDLE inherited[] = {parent_for_child.get(), section_for_child.get(), beat_for_child.get()};
@@ -284,7 +296,7 @@ void watch(const WatchdogLink& link, RecordKeeper& record) {
   for (;;) {
     watch(link, record);
     record.read(block_of(link));  // what a program that ended left last
-    hand_to_system_lock();
+    hand_to_system_lock(block_of(link));
     // A real end of the session ends this process too, soon.
     for (int i = 0; i < kSessionEndPolls && GetSystemMetrics(SM_SHUTTINGDOWN); ++i) Sleep(1000);
     if (record.bytes().empty()) ExitProcess(0);  // nothing to start it again with
@@ -365,7 +377,7 @@ void Watchdog::write_window() {
 void Watchdog::start(std::span<const std::uint8_t> record) {
   record_.assign(record.begin(), record.end());
   if (running()) {
-    if (link_) write_block_record(block_of(link_), record_);
+    if (link_) write_state(block_of(link_), record_);
     return;
   }
   end_dismissed();
@@ -409,7 +421,7 @@ void Watchdog::launch() {
 
 void Watchdog::update(std::span<const std::uint8_t> record) {
   record_.assign(record.begin(), record.end());
-  if (link_) write_block_record(block_of(link_), record_);
+  if (link_) write_state(block_of(link_), record_);
 }
 
 void Watchdog::cancel_start() {

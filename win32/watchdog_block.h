@@ -37,6 +37,11 @@ struct WatchdogBlock {
   volatile LONG stand_downs;
   // Counted up by the watchdog's side, each a beat answered.
   volatile LONG answers;
+  // The system's accessibility hotkeys the program's side has switched off
+  // (a bit each, services/accessibility_hotkeys.h), written with the record:
+  // the watchdog switches them back on when it loses the program, whose
+  // start again switches them off anew.
+  volatile LONG hotkeys_off;
   // The lock's record (LockRecord, encoded), written by the program's side:
   // `sequence` is odd while it is being written.
   volatile LONG sequence;
