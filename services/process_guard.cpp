@@ -134,4 +134,22 @@ void guard_threads() {
 
 void guard_thread(HANDLE thread) { set_rules(thread, rules().threads()); }
 
+namespace {
+
+// `descriptor` holding `rules` as its access list; the owner is left to
+// the system (the user), as for any object the process makes.
+bool describe(SECURITY_DESCRIPTOR& descriptor, PACL rules) {
+  return rules && InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+         SetSecurityDescriptorDacl(&descriptor, TRUE, rules, FALSE);
+}
+
+}  // namespace
+
+ChildRules::ChildRules() {
+  if (describe(process_descriptor_, rules().process()))
+    process_.lpSecurityDescriptor = &process_descriptor_;
+  if (describe(thread_descriptor_, rules().threads()))
+    thread_.lpSecurityDescriptor = &thread_descriptor_;
+}
+
 }  // namespace holdrim::win

@@ -36,4 +36,28 @@ void guard_threads();
 // A thread the program starts, still suspended.
 void guard_thread(HANDLE thread);
 
+// The rules as CreateProcessW takes them, for a copy of the program that
+// this one starts (the watchdog, or the program started again): the child
+// and its first thread have them from the moment they exist. Set only by the
+// child's own first call, they would leave a gap, while the system loads
+// it, in which another program that watches for new processes opens it with
+// every right and keeps that handle (and through it the handles the child
+// holds, the program's with the right to end it among them).
+class ChildRules {
+ public:
+  ChildRules();
+  ChildRules(const ChildRules&) = delete;
+  ChildRules& operator=(const ChildRules&) = delete;
+  // null where the rules could not be made: the child then starts with the
+  // ordinary ones and sets its own as it starts.
+  SECURITY_ATTRIBUTES* process() { return process_.lpSecurityDescriptor ? &process_ : nullptr; }
+  SECURITY_ATTRIBUTES* thread() { return thread_.lpSecurityDescriptor ? &thread_ : nullptr; }
+
+ private:
+  SECURITY_DESCRIPTOR process_descriptor_{};
+  SECURITY_DESCRIPTOR thread_descriptor_{};
+  SECURITY_ATTRIBUTES process_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  SECURITY_ATTRIBUTES thread_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
 }  // namespace holdrim::win

@@ -5,6 +5,7 @@
 
 #include "services/accessibility_hotkeys.h"
 #include "services/fail_closed.h"
+#include "services/process_guard.h"
 #include "win32/screen_saver_running.h"
 #include "win32/watchdog_block.h"
 #include "win32/window_class.h"
@@ -179,9 +180,12 @@ std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uin
     startup.lpAttributeList = attributes;
     // The program file alone: no argument, so no password and no switch.
     std::wstring command = L"\"" + image + L"\"";
-    created = CreateProcessW(image.c_str(), command.data(), nullptr, nullptr, TRUE,
-                             EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
-                             &started);
+    // Guarded from its first instant: the child is started while locked,
+    // when someone may be waiting for it (process_guard.h).
+    ChildRules guarded;
+    created = CreateProcessW(image.c_str(), command.data(), guarded.process(), guarded.thread(),
+                             TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                             &startup.StartupInfo, &started);
   }
   DeleteProcThreadAttributeList(attributes);
   if (!created) return std::nullopt;

@@ -52,7 +52,7 @@ class AccessRulesTest(harness.E2ETestCase):
         s.launch(PASSWORD)
         s.accept_notice()
         lock_by_click(s)
-        # The watchdog sets its rules as it starts: until then it has Wine's.
+        # The watchdog, which has its rules from the moment it exists.
         access = wait_until(lambda: (lambda a: a if len(a["processes"]) == 2 and any(
             rule.get("sid") == OWNER_RIGHTS for rule in a["processes"][1]["rules"] or ())
             else None)(s.drive("access")), 20, "the watchdog, with its rules set")

@@ -280,6 +280,29 @@ class NotAWatchdogTest(WatchdogCase):
         self.assert_as_it_was(s, program)
 
 
+class GuardedFromTheStartTest(WatchdogCase):
+    def test_the_copies_started_while_locked_are_guarded_from_their_first_instant(self):
+        """Another program of the user's that watches for new processes opens
+        the watchdog, and the program its watchdog starts again, the moment
+        each shows in the process list: the rights to end or suspend it, or
+        to take its handles (the watchdog's include one of the program's that
+        may end it, so both could be ended), are refused from the start, not
+        only once the copy's own code has set its rules."""
+        s = self.session(registry=REGISTRY)
+        trace, program = self.start(s, "program")
+        caught = {}
+        for trigger in ("lock", "failfast"):
+            with self.step(f"the copy started after {trigger}"):
+                caught[trigger] = s.drive("catch_child", trigger, 20000, timeout=60)
+                self.assertFalse(caught[trigger]["process"], "the process opened with every right")
+                self.assertFalse(caught[trigger]["thread"], "its first thread opened")
+            if trigger == "lock":
+                watchdog = self.wait_for_watchdog(s, program)
+        again, _ = self.resumed(s, program, watchdog)
+        self.unlock_reports(s, 0)
+        self.assert_as_it_was(s, again)
+
+
 def _stopped(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:

@@ -2,12 +2,14 @@
 
 #include <windows.h>
 // After windows.h, which it builds on.
+#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -457,6 +459,80 @@ void cmd_forged_watchdog(const Args& args, Json& j) {
   j.member("exit_code", static_cast<int>(code));
 }
 
+// Every process of the session that runs the file named `exe`, by id.
+std::set<DWORD> processes_named(const std::wstring& exe) {
+  std::set<DWORD> found;
+  const holdrim::win::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry))
+    if (CompareStringOrdinal(entry.szExeFile, -1, exe.c_str(), -1, TRUE) == CSTR_EQUAL)
+      found.insert(entry.th32ProcessID);
+  return found;
+}
+
+// The first thread of process `pid`, 0 while it has none.
+DWORD first_thread_of(DWORD pid) {
+  const holdrim::win::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+       more = Thread32Next(snapshot.get(), &entry))
+    if (entry.th32OwnerProcessID == pid) return entry.th32ThreadID;
+  return 0;
+}
+
+// Watches, as another program of the user's could, for the next copy of the
+// program to start after `trigger` ("lock": CMDlock clicked; "failfast": the
+// program ended on the spot, so that its watchdog starts it again), and opens
+// it and its first thread with a plain OpenProcess and OpenThread the moment
+// they show in the process list, before the copy's own code runs: "process"
+// and "thread" say whether the rights to end, suspend and take handles from
+// them were granted.
+void cmd_catch_child(const Args& args, Json& j) {
+  const std::string& trigger = arg(args, 1);
+  const DWORD timeout_ms = static_cast<DWORD>(int_arg(args, 2, 20000));
+  std::wstring exe(MAX_PATH, L'\0');
+  {
+    const KernelHandle program(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid_of(resolve("main"))));
+    DWORD size = static_cast<DWORD>(exe.size());
+    if (!program || !QueryFullProcessImageNameW(program.get(), 0, exe.data(), &size))
+      fail("catch_child: the program's file");
+    exe.resize(size);
+    exe = exe.substr(exe.find_last_of(L"\\/") + 1);
+  }
+  const std::set<DWORD> before = processes_named(exe);
+  if (trigger == "lock") {
+    PostMessageW(resolve("CMDlock"), BM_CLICK, 0, 0);
+  } else if (trigger == "failfast") {
+    cmd_failfast(args, j);
+  } else {
+    fail("catch_child: lock or failfast");
+  }
+  constexpr DWORD kProcessRights = PROCESS_TERMINATE | PROCESS_DUP_HANDLE | PROCESS_SUSPEND_RESUME;
+  constexpr DWORD kThreadRights = THREAD_TERMINATE | THREAD_SUSPEND_RESUME | THREAD_SET_CONTEXT;
+  DWORD child = 0;
+  DWORD thread = 0;
+  const DWORD start = GetTickCount();
+  // No sleep between looks: the gap being looked for is short.
+  while (!thread && GetTickCount() - start < timeout_ms) {
+    if (!child)
+      for (DWORD pid : processes_named(exe))
+        if (!before.count(pid)) child = pid;
+    if (child) thread = first_thread_of(child);
+  }
+  if (!thread) fail("catch_child: no new copy started");
+  const KernelHandle opened_thread(OpenThread(kThreadRights, FALSE, thread));
+  const KernelHandle opened(OpenProcess(kProcessRights, FALSE, child));
+  j.member("pid", static_cast<long long>(child));
+  j.member("process", static_cast<bool>(opened));
+  j.member("thread", static_cast<bool>(opened_thread));
+}
+
 // The blocks the program shares with its watchdog, found as another program
 // of the user's would find them where the system lets it at the program's
 // handles (Wine always does): the program's process opened, its handles
@@ -669,17 +745,18 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"forged_watchdog", cmd_forged_watchdog},    // PATH program|driver TIMEOUT [block]: see above
     {"stand_down", cmd_stand_down},              // a dismissal counted in the watchdog's block
     {"watchdog_answers", cmd_watchdog_answers},  // the beats it answered, from its block
-    {"enable", cmd_enable},                      // TARGET 0|1: EnableWindow
-    {"send", cmd_send},              // TARGET MSG WPARAM LPARAM: SendMessage, its result
-    {"setrgn", cmd_setrgn},          // TARGET X Y W H: SetWindowRgn of that rectangle
-    {"region", cmd_region},          // TARGET: whether it has a window region
-    {"addexstyle", cmd_addexstyle},  // TARGET BITS: more extended styles (layered: alpha 0)
-    {"setparent", cmd_setparent},    // TARGET PARENT: SetParent
-    {"setowner", cmd_setowner},      // TARGET OWNER: another owner (GWLP_HWNDPARENT)
-    {"parent", cmd_parent},          // TARGET: top-level or not, and the owner
-    {"clipboard", cmd_clipboard},    // [TEXT]: the clipboard's text, TEXT put there first
-    {"cmdline", cmd_cmdline},        // the program's command line as the system gives it to others
-    {"access", cmd_access},          // the access rules of the program, its watchdog, their threads
+    {"catch_child", cmd_catch_child},  // lock|failfast [TIMEOUT]: the next copy opened as it starts
+    {"enable", cmd_enable},            // TARGET 0|1: EnableWindow
+    {"send", cmd_send},                // TARGET MSG WPARAM LPARAM: SendMessage, its result
+    {"setrgn", cmd_setrgn},            // TARGET X Y W H: SetWindowRgn of that rectangle
+    {"region", cmd_region},            // TARGET: whether it has a window region
+    {"addexstyle", cmd_addexstyle},    // TARGET BITS: more extended styles (layered: alpha 0)
+    {"setparent", cmd_setparent},      // TARGET PARENT: SetParent
+    {"setowner", cmd_setowner},        // TARGET OWNER: another owner (GWLP_HWNDPARENT)
+    {"parent", cmd_parent},            // TARGET: top-level or not, and the owner
+    {"clipboard", cmd_clipboard},      // [TEXT]: the clipboard's text, TEXT put there first
+    {"cmdline", cmd_cmdline},  // the program's command line as the system gives it to others
+    {"access", cmd_access},    // the access rules of the program, its watchdog, their threads
 };
 
 }  // namespace
