@@ -122,6 +122,7 @@ int run(HINSTANCE instance) {
     system.watchdog().adopt(std::move(resumed->watchdog));
     system.watchdog().beat();
     form.on_resume(resumed->record);
+    system.watchdog().mark_up();
     resumed.reset();
     if (form.lock_over()) window.show();
   } else {

@@ -20,8 +20,9 @@ constexpr UINT_PTR kStartTimer = 1;
 // The watchdog's clock. No beat for this long while locked (they come once a
 // tick) means a frozen program: half a second more than two ticks, since Wine
 // with no window manager holds a thread about 2 s when it hides a window. A
-// program just started has longer for its first beat, since starting a
-// process can take seconds on a busy system.
+// program just started has longer between beats until it is up, since
+// starting a process can take seconds on a busy system, and loading a large
+// lock picture again does too.
 constexpr ULONGLONG kSilenceMs = 2500;
 constexpr ULONGLONG kFirstBeatMs = 10000;
 // Told to leave, the watchdog asks the program at once whether the lock is
@@ -157,6 +158,7 @@ std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uin
   block.role = role;
   block.beat = reinterpret_cast<ULONGLONG>(beat_for_child.get());
   block.window = reinterpret_cast<ULONGLONG>(window);
+  block.up = child_watches ? 1 : 0;  // a program that starts its watchdog is up
   write_state(block, record);
 
   // Exactly these three are inherited, whatever else the process holds.
@@ -257,7 +259,7 @@ void watch(const WatchdogLink& link, RecordKeeper& record) {
   bool heard = false;
   ULONGLONG last = GetTickCount64();
   for (;;) {
-    const ULONGLONG limit = heard ? kSilenceMs : kFirstBeatMs;
+    const ULONGLONG limit = heard && block.up ? kSilenceMs : kFirstBeatMs;
     const ULONGLONG quiet = GetTickCount64() - last;
     const DWORD timeout = quiet >= limit ? 0 : static_cast<DWORD>(limit - quiet);
     // When both are signalled the lower index is reported: an end comes
@@ -372,6 +374,10 @@ void Watchdog::adopt(WatchdogLink watchdog) {
   link_ = std::move(watchdog);
   answers_seen_ = block_of(link_).answers;
   write_window();
+}
+
+void Watchdog::mark_up() {
+  if (link_.view) InterlockedExchange(&block_of(link_).up, 1);
 }
 
 void Watchdog::write_window() {

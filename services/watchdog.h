@@ -63,8 +63,11 @@ class Watchdog {
 
   // FRMmain, which the watchdog asks before it leaves.
   void set_window(HWND main);
-  // The watchdog that started this program again, as its own.
+  // The watchdog that started this program again, as its own; mark_up once
+  // the program is locked from its record, from when its beats come once a
+  // tick.
   void adopt(WatchdogLink watchdog);
+  void mark_up();
   // Starts one with the record once the thread's pending painting is done
   // (see watchdog.cpp); to one that runs or is about to start, hands the
   // record.

@@ -42,6 +42,9 @@ struct WatchdogBlock {
   // the watchdog switches them back on when it loses the program, whose
   // start again switches them off anew.
   volatile LONG hotkeys_off;
+  // Set by the program's side once it is up: locked, its picture loaded, its
+  // beats coming once a tick. Until then a beat may take longer.
+  volatile LONG up;
   // The lock's record (LockRecord, encoded), written by the program's side:
   // `sequence` is odd while it is being written.
   volatile LONG sequence;

@@ -18,7 +18,7 @@ import time
 
 import harness
 from harness import wait_until
-from gestures import bring_prompt, lock_by_click, unlock_with
+from gestures import bring_prompt, expand, lock_by_click, unlock_with
 
 PASSWORD = "pw"
 LOCK_CALL = "Call user32.LockWorkStation("
@@ -27,6 +27,8 @@ REGISTRY = ((r"Software\Wine\WineDbg", "ShowCrashDialog", 0),
 SCREEN = (0, 0, 1024, 768)
 BLACK = (0, 0, 0)
 ATTEMPTS = "There were {} unsucesfull password cracking attempts"
+MESSAGE = "Not yours."
+COLOUR = (0x33, 0x99, 0x66)
 NO_ATTEMPTS = 'There were "NO" attempts at accessing your system'
 
 
@@ -153,6 +155,35 @@ class KillTest(WatchdogCase):
         again, _ = self.resumed(s, again, watchdog)
         self.unlock_reports(s, 3)
         self.assert_as_it_was(s, again)
+
+
+class KilledWithOptionsTest(WatchdogCase):
+    def test_the_lock_comes_back_with_its_colour_message_and_options(self):
+        s = self.session(registry=REGISTRY)
+        trace, program = self.start(s, "program")
+        expand(s)
+        s.set_text("TXTmessage", MESSAGE)
+        s.click("CMDcolor")
+        s.choose_colour(COLOUR)
+        s.click("CMDapply")
+        wait_until(lambda: s.window("lock"), 10, "Apply to make FRMlock")
+        s.click("CMDoptions")
+        watchdog = self.lock(s, program)
+        os.kill(program, signal.SIGKILL)
+        wait_until(lambda: s.window("lock", visible=True)
+                   and s.pixel(SCREEN[2] - 3, SCREEN[3] - 3) == COLOUR, 10,
+                   "the cover back in its colour")
+        again = wait_until(lambda: self.others(s, watchdog, program), 10,
+                           "the program started again")[0]
+        # The message applied answers a wrong password, as before.
+        bring_prompt(s)
+        s.set_text("TXTpwd1", "wrong")
+        s.click("CMDunlocksys")
+        self.assertEqual(s.msgbox(10)["text"], MESSAGE)
+        s.answer(harness.IDOK)
+        self.unlock_reports(s, 1)
+        self.assert_as_it_was(s, again)
+        self.assertEqual(s.text("TXTmessage"), MESSAGE, "the options panel lost its text")
 
 
 class StandDownTest(WatchdogCase):
