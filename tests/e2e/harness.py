@@ -384,7 +384,14 @@ class Session(DriverCommands, XInput, ScreenCapture):
         return self.program.returncode
 
     def accept_notice(self, timeout=20):
-        box = self.msgbox(timeout)
+        try:
+            box = self.msgbox(timeout)
+        except HarnessError as e:
+            # Whether the program is gone or still on its way tells the two
+            # faults apart.
+            code = self.program.poll() if self.program else None
+            state = "still runs" if code is None else f"ended with exit code {code}"
+            raise HarnessError(f"{e}: no start-up notice, and the program {state}") from None
         self.answer(IDYES)
         wait_until(lambda: self.window("main", visible=True), timeout, "FRMmain to show")
         # Shown is not yet active: under load Wine can take a moment to give
