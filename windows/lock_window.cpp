@@ -90,6 +90,25 @@ class WindowsAbove {
   bool covered_ = false;
 };
 
+// The program's visible top-level windows other than `covers`, from the top
+// of the z-order down: while locked, the prompt and the boxes it opens, all
+// of which belong above the cover wherever they are now.
+std::vector<HWND> other_windows_of_ours(const std::vector<HWND>& covers) {
+  struct Walk {
+    const std::vector<HWND>& covers;
+    std::vector<HWND> found;
+    static BOOL CALLBACK step(HWND hwnd, LPARAM self) {
+      auto* walk = reinterpret_cast<Walk*>(self);
+      if (IsWindowVisible(hwnd) && ours(hwnd) &&
+          std::find(walk->covers.begin(), walk->covers.end(), hwnd) == walk->covers.end())
+        walk->found.push_back(hwnd);
+      return TRUE;
+    }
+  } walk{covers, {}};
+  EnumWindows(Walk::step, reinterpret_cast<LPARAM>(&walk));
+  return walk.found;
+}
+
 class WinLockScreen final : public LockScreen {
  public:
   WinLockScreen(HINSTANCE instance, HWND owner, LockScreenEvents& events);
@@ -323,24 +342,29 @@ void WinLockScreen::on_restack_timer() {
 // after the cover was hidden or moved, or the prompt went. Wine stacks the
 // X windows in the order they were made, raises one only when its window
 // comes first or is activated, and does not lower the others. Our windows
-// go on top once more, in the order they are in: the covers, FRMlock, then
-// whatever of ours lies above it (the prompt and its message box). The
+// go on top once more: the covers, FRMlock, then every other window of ours
+// that is shown (the prompt and its message box), in the order they are in,
+// so that a box of ours that ended beneath the cover comes back above it. The
 // keyboard stays with the one that had it. Where the system draws what it
 // stacks, this changes nothing.
 void WinLockScreen::restack() {
   restacking_ = true;
   std::vector<HWND> windows = covers_.windows();
   windows.push_back(lock_.get());
-  for (HWND hwnd = GetWindow(lock_.get(), GW_HWNDPREV); hwnd; hwnd = GetWindow(hwnd, GW_HWNDPREV))
-    if (IsWindowVisible(hwnd) && ours(hwnd)) windows.push_back(hwnd);
+  const std::size_t cover_count = windows.size();
+  const std::vector<HWND> others = other_windows_of_ours(windows);
+  windows.insert(windows.end(), others.rbegin(), others.rend());
   for (HWND hwnd : windows)
     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  // With the prompt over it that moves the cover up and raises its X window;
-  // alone on top it is no move and raises nothing, but a change of the
-  // active window does: the keyboard goes to the hidden owner and straight
-  // back.
+  // With the prompt or a box of ours over it that moves the cover up and
+  // raises its X window, and each of ours above it after it: the keyboard
+  // stays where it is, in the prompt's box or the message box. Alone on top
+  // FRMlock is no move and raises nothing, but a change of the active window
+  // does: the keyboard, which FRMlock has then, goes to the hidden owner and
+  // straight back. (Passing it by the owner with the prompt up could leave a
+  // click's focus somewhere else.)
   HWND keyboard = GetForegroundWindow();
-  if (keyboard && ours(keyboard)) {  // else the foreground check sees to it
+  if (windows.size() == cover_count && keyboard && ours(keyboard)) {
     SetForegroundWindow(owner_);
     SetForegroundWindow(keyboard);
   }

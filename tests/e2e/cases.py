@@ -20,6 +20,17 @@ def z_order(s):
     return [w["class"] for w in s.windows()]
 
 
+def wait_above(s, upper, lower=harness.LOCK_CLASS, timeout=1.5):
+    """Waits until a window of class `upper` lies above one of `lower`. The
+    program puts its windows on top again one after another, the cover
+    first, so a look from another program can fall between two of those
+    steps: the order they end in is what counts."""
+    def above():
+        order = z_order(s)
+        return upper in order and lower in order and order.index(upper) < order.index(lower)
+    wait_until(above, timeout, f"{upper} above {lower}")
+
+
 class WithTaskbar:
     """Mixed in before a test case: its sessions have Wine's taskbar and Start
     button along the bottom of the screen, as every Windows has."""
@@ -67,8 +78,7 @@ class LockCase(harness.E2ETestCase):
         main = s.main()
         self.assertEqual((main["focus"], main["active"]), ("TXTpwd1", "FRMmain"))
         self.assertTrue(main["topmost"])
-        order = z_order(s)
-        self.assertLess(order.index(harness.MAIN_CLASS), order.index(harness.LOCK_CLASS), order)
+        wait_above(s, harness.MAIN_CLASS)
         self.assertGreater(s.screenshot().count_unlike(BLACK, main["rect"], step=3), 0,
                            "the prompt is not on the screen")
         return main
@@ -79,10 +89,11 @@ class LockCase(harness.E2ETestCase):
         check leaves no box in the way of the next step)."""
         s.key(*keys)
         box = s.msgbox(10)
-        order = z_order(s)
-        shot = s.screenshot()
-        s.answer(IDOK)
-        self.assertLess(order.index(harness.MSGBOX_CLASS), order.index(harness.LOCK_CLASS), order)
+        try:
+            wait_above(s, harness.MSGBOX_CLASS)
+            shot = s.screenshot()
+        finally:
+            s.answer(IDOK)
         left, top, right, bottom = box["rect"]
         area = ((right - left) // 3) * ((bottom - top) // 3)
         self.assertGreater(shot.count_unlike(BLACK, box["rect"], step=3), area // 2,

@@ -7,7 +7,7 @@ the screen's resolution."""
 import time
 
 import harness
-from cases import LockCase, WithTaskbar, z_order
+from cases import LockCase, WithTaskbar, wait_above
 from gestures import COLLAPSED, centre, rect_height, type_into
 from harness import wait_until
 from texts import BLACK, BUILT_IN_MESSAGE, INITIAL_MESSAGE, NO_ATTEMPTS, attempts_text
@@ -152,9 +152,7 @@ class LockHoldsTest(LockCase):
                 self.assertLessEqual(abs((pic[0] + pic[2]) - width), 1, pic)
                 self.assertLessEqual(abs((pic[1] + pic[3]) - height_px), 1, pic)
                 self.assertTrue(lock["topmost"])
-                order = z_order(s)
-                self.assertLess(order.index(harness.MAIN_CLASS),
-                                order.index(harness.LOCK_CLASS), order)
+                wait_above(s, harness.MAIN_CLASS)
                 # Only the prompt may show on the black.
                 l, t, r, b = s.main()["rect"]
                 shot = s.screenshot()

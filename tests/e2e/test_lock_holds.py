@@ -9,7 +9,7 @@ import subprocess
 import time
 
 import harness
-from cases import HoldCase, WithTaskbar, z_order
+from cases import HoldCase, WithTaskbar, wait_above, z_order
 from gestures import expand
 from harness import IDOK, wait_until
 from texts import BLACK, INITIAL_MESSAGE, SCREEN, attempts_text
@@ -141,9 +141,7 @@ class CoverHoldsTest(HoldCase):
                 wait_until(lambda: s.screenshot().count_unlike(BLACK, ORDINARY_RECT, step=4) == 0,
                            2, "the window out of sight")
                 if prompt:
-                    order = z_order(s)
-                    self.assertLess(order.index(harness.MAIN_CLASS),
-                                    order.index(harness.LOCK_CLASS), order)
+                    wait_above(s, harness.MAIN_CLASS)
                     self.assertEqual(s.focus(), "TXTpwd1")
                 self.end_intruder(intruder)
 
@@ -153,12 +151,31 @@ class CoverHoldsTest(HoldCase):
             intruder = self.start_intruder(s, "activate")
             wait_until(lambda: beneath_the_cover(s, INTRUDER_CLASS), 1.5,
                        "the window to go beneath the cover")
-            order = z_order(s)
-            self.assertLess(order.index(harness.MAIN_CLASS), order.index(harness.LOCK_CLASS),
-                            order)
+            wait_above(s, harness.MAIN_CLASS)
             wait_until(lambda: s.drive("foreground")["window"] == "FRMmain", 1.5,
                        "the prompt to get the keyboard back")
             self.assertEqual(s.focus(), "TXTpwd1")
+            self.end_intruder(intruder)
+
+        with self.subTest("a box of ours open while our windows go on top again"):
+            # The About box over the prompt, then another program's window:
+            # the program puts its windows on top again for the next two
+            # seconds, which must leave the box above the cover, shown and
+            # with the keyboard.
+            self.bring_prompt(s)
+            s.key("alt+a")
+            box = s.msgbox(10)
+            intruder = self.start_intruder(s, "ordinary", ORDINARY_RECT)
+            wait_until(lambda: beneath_the_cover(s, INTRUDER_CLASS), 1.5,
+                       "the window to be beneath the cover")
+            time.sleep(2.5)  # past the two seconds of putting our windows on top
+            wait_above(s, harness.MSGBOX_CLASS)
+            self.assertEqual(s.drive("foreground")["class"], harness.MSGBOX_CLASS)
+            self.assertGreater(s.screenshot().count_unlike(BLACK, box["rect"], step=3), 0,
+                               "the box is not on the screen")
+            s.answer(IDOK)
+            wait_until(lambda: s.drive("foreground")["window"] == "FRMmain", 1.5,
+                       "the prompt to get the keyboard back")
             self.end_intruder(intruder)
 
         with self.subTest("the right password still opens, and only it"):
