@@ -180,11 +180,11 @@ void MainForm::on_resume(const LockRecord& r) {
   on_lock_click();
   show_wait();  // the wait still to run
   if (lock_picture_.empty()) return;
-  watchdog_.beat();
+  watchdog_.busy();
   // A file that no longer loads leaves the cover without it: no message
   // comes up over the lock.
   const bool loaded = lock_.get().load_picture(lock_picture_);
-  watchdog_.beat();
+  watchdog_.idle();
   if (loaded) return;
   lock_picture_.clear();
   hand_over();
@@ -400,12 +400,13 @@ void MainForm::on_unlock_click() {
   // posted by another program still arrives here.
   if (throttle_.waiting(system_.milliseconds())) return;
   show_wait();  // a wait that ended since the last tick
-  // The slow hash holds the thread up longer than a tick: the watchdog hears
-  // from the program on both sides of it.
-  watchdog_.beat();
+  // The slow hash holds the thread up longer than a tick, and on a loaded
+  // machine longer than the watchdog waits for a beat: beats go on without
+  // the thread meanwhile.
+  watchdog_.busy();
   const bool right =
       state_.password.matches(crypto_, window_.secret_text(Control::TXTpwd1).bytes());
-  watchdog_.beat();
+  watchdog_.idle();
   if (!right) {
     // Saturates rather than wrapping to a negative count.
     if (state_.failedAttempts < std::numeric_limits<std::int16_t>::max()) ++state_.failedAttempts;

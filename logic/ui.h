@@ -264,6 +264,14 @@ class System {
   virtual bool watchdog_running() = 0;
   // The program is alive: one beat to the watchdog, which answers it.
   virtual void beat_watchdog() = 0;
+  // The program's thread is about to be held up by work that may outlast
+  // the beats a watchdog waits for on a loaded machine (the slow hash, a
+  // picture's load): until keep_beating(false), beats come on their own,
+  // from another thread of the program, so that a healthy program is not
+  // taken for a frozen one. A program frozen whole (suspended, stopped in a
+  // debugger) beats no more, and work that never ends stops beating after a
+  // while all the same.
+  virtual void keep_beating(bool busy) = 0;
   // true when the watchdog answered a beat since the last call.
   virtual bool watchdog_answered() = 0;
   // Ends the running watchdog, which no longer answers; watchdog_running()

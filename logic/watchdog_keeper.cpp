@@ -21,7 +21,17 @@ void WatchdogKeeper::on_record(std::vector<std::uint8_t> record) {
   system_.update_watchdog(record_);
 }
 
-void WatchdogKeeper::beat() {
+void WatchdogKeeper::busy() {
+  if (!locked_) return;
+  system_.beat_watchdog();
+  system_.keep_beating(true);
+  busy_ = true;
+}
+
+void WatchdogKeeper::idle() {
+  if (!busy_) return;
+  busy_ = false;
+  system_.keep_beating(false);
   if (locked_) system_.beat_watchdog();
 }
 

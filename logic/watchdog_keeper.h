@@ -38,9 +38,12 @@ class WatchdogKeeper {
   // A newer record (a wrong attempt, the options applied): the watchdog
   // keeps it. Unlocked no watchdog runs, and nothing happens.
   void on_record(std::vector<std::uint8_t> record);
-  // The program's thread is about to be held up, or has just been (the slow
-  // hash): a beat between ticks.
-  void beat();
+  // The program's thread is about to be held up (the slow hash, a picture's
+  // load), which on a loaded machine can outlast the watchdog's patience: a
+  // beat now, and beats on their own until idle().
+  void busy();
+  // It is no longer: a beat, and the beats are the ticks' again.
+  void idle();
   // The right password: the lock is over.
   void on_unlock();
   // The program asked for a log-off or a reboot.
@@ -69,6 +72,7 @@ class WatchdogKeeper {
   std::vector<std::uint8_t> record_;  // the last one handed over
   bool locked_ = false;
   bool end_asked_ = false;
+  bool busy_ = false;
   bool lost_ = false;                  // the system's lock was asked for this loss
   bool restarted_since_tick_ = false;  // a watchdog that keeps ending restarts once a tick
   bool answered_ = false;              // the running watchdog has answered once

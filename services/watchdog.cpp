@@ -462,6 +462,46 @@ void Watchdog::beat() {
   if (link_.beat) SetEvent(link_.beat.get());
 }
 
+namespace {
+
+constexpr DWORD kBusyBeatMs = 500;
+constexpr DWORD kBusyBeatsAtMost = 120;  // a minute: work that never ends still stops them
+
+DWORD WINAPI busy_beats(void* param) {
+  auto* watchdog = static_cast<Watchdog*>(param);
+  watchdog->beat_while_busy();
+  return 0;
+}
+
+}  // namespace
+
+void Watchdog::beat_while_busy() {
+  for (DWORD i = 0; i < kBusyBeatsAtMost; ++i) {
+    if (WaitForSingleObject(busy_stop_.get(), kBusyBeatMs) != WAIT_TIMEOUT) return;
+    SetEvent(busy_beat_);
+  }
+}
+
+// A thread, not a timer: the program's own thread is the one held up. A
+// process suspended or stopped whole stops this thread too, so a frozen
+// program still goes silent.
+void Watchdog::keep_beating(bool busy) {
+  if (busy_thread_) {
+    SetEvent(busy_stop_.get());
+    WaitForSingleObject(busy_thread_.get(), INFINITE);  // it waits on the event alone
+    busy_thread_.reset();
+  }
+  if (!busy || !link_.beat) return;
+  if (!busy_stop_) busy_stop_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  if (!busy_stop_) return;
+  ResetEvent(busy_stop_.get());
+  busy_beat_ = link_.beat.get();
+  busy_thread_.reset(CreateThread(nullptr, 0, busy_beats, this, CREATE_SUSPENDED, nullptr));
+  if (!busy_thread_) return;
+  guard_thread(busy_thread_.get());
+  ResumeThread(busy_thread_.get());
+}
+
 bool Watchdog::answered() {
   if (!link_.view) return false;
   const LONG answers = block_of(link_).answers;

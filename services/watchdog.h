@@ -60,6 +60,9 @@ class Watchdog {
   // Going, it leaves a running watchdog running: only dismiss() is an end of
   // the program's choosing.
   Watchdog() = default;
+  ~Watchdog() { keep_beating(false); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
 
   // FRMmain, which the watchdog asks before it leaves.
   void set_window(HWND main);
@@ -77,6 +80,11 @@ class Watchdog {
   // About to start, or started and not ended since.
   bool running();
   void beat();
+  // From true to false, beats come twice a second from a thread of their
+  // own (for a minute at most), while the program's thread is held up.
+  void keep_beating(bool busy);
+  // The busy thread's loop.
+  void beat_while_busy();
   // It answered a beat since the last call.
   bool answered();
   // Ends the running one, which does not answer.
@@ -113,6 +121,10 @@ class Watchdog {
   // A dismissed watchdog that may still be seeing the program off: ended
   // before the next one starts, so that two never watch.
   KernelHandle leaving_;
+  // The thread that beats while the program's is busy, and what stops it.
+  KernelHandle busy_thread_;
+  KernelHandle busy_stop_;
+  HANDLE busy_beat_ = nullptr;  // the beat event it sets, link_.beat's
 };
 
 }  // namespace holdrim::win

@@ -84,6 +84,7 @@ void WinSystem::update_watchdog(std::span<const std::uint8_t> record) { watchdog
 void WinSystem::dismiss_watchdog() { watchdog_.dismiss(); }
 bool WinSystem::watchdog_running() { return watchdog_.running(); }
 void WinSystem::beat_watchdog() { watchdog_.beat(); }
+void WinSystem::keep_beating(bool busy) { watchdog_.keep_beating(busy); }
 bool WinSystem::watchdog_answered() { return watchdog_.answered(); }
 void WinSystem::end_watchdog() { watchdog_.end(); }
 

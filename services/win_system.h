@@ -22,6 +22,7 @@ class WinSystem final : public System {
   void dismiss_watchdog() override;
   bool watchdog_running() override;
   void beat_watchdog() override;
+  void keep_beating(bool busy) override;
   bool watchdog_answered() override;
   void end_watchdog() override;
   bool default_desktop_has_input() const override;

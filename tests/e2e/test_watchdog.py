@@ -334,6 +334,41 @@ class GuardedFromTheStartTest(WatchdogCase):
         self.assert_as_it_was(s, again)
 
 
+class LoadedTest(WatchdogCase):
+    def test_a_slow_hash_on_a_loaded_machine_is_no_freeze(self):
+        """The program and its watchdog share one core with busy loops, so
+        that the slow hash of an attempt takes seconds, longer than a beat
+        may be missed: the program, busy but healthy, answers a wrong
+        password itself, never ended and started again."""
+        s = self.session(registry=REGISTRY)
+        trace, program = self.start(s, "program")
+        watchdog = self.lock(s, program)
+        wait_until(lambda: s.drive("watchdog_answers")["answers"] >= 1, 15,
+                   "the watchdog to answer a beat")
+        core = str(os.cpu_count() - 1)
+        for pid in (program, watchdog):
+            subprocess.run(["taskset", "-a", "-p", "-c", core, str(pid)], check=True,
+                           stdout=subprocess.DEVNULL)
+        busy = [subprocess.Popen(["taskset", "-c", core, "python3", "-c", "while True: pass"])
+                for _ in range(12)]
+        # Loaded for the attempt only: the hash and the message's coming up.
+        try:
+            bring_prompt(s)
+            s.set_text("TXTpwd1", "wrong")
+            s.click("CMDunlocksys")
+            self.assertIn("Password Incorrect", s.msgbox(90)["text"])
+        finally:
+            for loop in busy:
+                loop.kill()
+                loop.wait()
+        self.assertIn(program, s.wine_processes(), "the busy program was ended")
+        self.assertEqual(self.others(s, program, watchdog), [], "a program started again")
+        self.assertEqual(lock_calls(trace), 0, "the busy program was taken for a frozen one")
+        s.answer(harness.IDOK)
+        self.unlock_reports(s, 1)
+        self.assert_as_it_was(s, program)
+
+
 def _stopped(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:

@@ -340,6 +340,7 @@ class FakeWorld final : public MainWindow,
   bool watchdog = false;  // one runs
   int watchdogs_started = 0;
   bool watchdog_starts = true;   // false: the system refuses to start one
+  bool beating = false;          // beats come on their own: the thread is busy
   bool watchdog_frozen = false;  // it runs, and answers no beat
   int beats = 0;
   std::vector<std::uint8_t> watchdog_record;  // the record it holds
@@ -365,6 +366,10 @@ class FakeWorld final : public MainWindow,
   }
   bool watchdog_running() override { return watchdog; }
   void beat_watchdog() override { ++beats; }
+  void keep_beating(bool busy) override {
+    record(busy ? "watchdog.busy" : "watchdog.idle");
+    beating = busy;
+  }
   bool watchdog_answered() override { return watchdog && !watchdog_frozen; }
   void end_watchdog() override {
     record("watchdog.end");
@@ -437,6 +442,7 @@ class FakeWorld final : public MainWindow,
   // so that any two different texts hash differently, as with the real one.
   // Records the hashes made and can be made to fail.
   int hashes = 0;
+  int hashes_beating = 0;  // made while beats came on their own
   std::uint64_t iterations_asked = 0;
   bool crypto_fails = false;
   // The key is the password's first bytes, zero after them: a test chooses
@@ -451,6 +457,7 @@ class FakeWorld final : public MainWindow,
   bool pbkdf2(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
               std::uint64_t iterations, std::span<std::uint8_t> key) override {
     ++hashes;
+    if (beating) ++hashes_beating;
     iterations_asked = iterations;
     if (crypto_fails) return false;
     if (hash_is_text) {

@@ -222,8 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
 namespace holdrim::unit {
 namespace {
 
-// While locked the program beats once a tick and on both sides of the slow
-// hash; unlocked nothing beats. A watchdog that stops answering is ended and
+// While locked the program beats once a tick, and on its own throughout the
+// slow hash, which a loaded machine can make outlast the watchdog's patience;
+// unlocked nothing beats. A watchdog that stops answering is ended and
 // replaced, with the system's lock asked for as for one that ended.
 class Beating : public Watching {
  protected:
@@ -246,11 +247,24 @@ TEST_F(Beating, OnlyWhileLockedOnceATickAndAroundTheHash) {
   const int hashes = w.hashes;
   attempt("wrong");
   EXPECT_EQ(w.hashes, hashes + 1);
+  EXPECT_EQ(w.hashes_beating, 1);
+  EXPECT_FALSE(w.beating);
   EXPECT_EQ(w.beats, 5);
   unlock();
+  EXPECT_EQ(w.hashes_beating, 2);
+  EXPECT_FALSE(w.beating);
   const int after = w.beats;
   pass_seconds(3);
   EXPECT_EQ(w.beats, after);
+  // Unlocked, the hash of Set Password keeps nothing beating.
+  w.texts[Control::TXTpwd1] = "new";
+  w.texts[Control::TXTpwd2] = "new";
+  click(Control::CMDtest);
+  const int before_set = w.hashes;
+  click(Control::CMDset);
+  EXPECT_EQ(w.hashes, before_set + 1);
+  EXPECT_EQ(w.hashes_beating, 2);
+  EXPECT_EQ(count("watchdog.busy"), 2);
 }
 
 TEST_F(Beating, AFrozenWatchdogIsReplacedOnceItsSilenceReachesItsLimit) {
