@@ -22,8 +22,10 @@ READ_CONTROL = 0x00020000
 WRITE_DAC = 0x00040000
 WRITE_OWNER = 0x00080000
 # Terminate, create thread, VM operation, read and write, duplicate handles,
-# set information, suspend and resume.
-PROCESS_DENIED = 0x0001 | 0x0002 | 0x0008 | 0x0010 | 0x0020 | 0x0040 | 0x0200 | 0x0800
+# create a process (which naming the program as another's parent needs), set
+# quota and information, suspend and resume.
+PROCESS_DENIED = (0x0001 | 0x0002 | 0x0008 | 0x0010 | 0x0020 | 0x0040 | 0x0080 | 0x0100 | 0x0200
+                  | 0x0800)
 # Terminate, suspend, get and set context, set information, impersonate.
 THREAD_DENIED = 0x0001 | 0x0002 | 0x0008 | 0x0010 | 0x0020 | 0x0100 | 0x0200
 TAKE_BACK = WRITE_DAC | WRITE_OWNER
