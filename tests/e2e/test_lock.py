@@ -162,7 +162,14 @@ class LockHoldsTest(LockCase):
             self.assertEqual(s.spi_get(), 1)
 
         with self.step("the right password first: the NO text with the stop icon"):
-            type_into(s, "TXTpwd1", "my secret")
+            # The cover's change of size starts two seconds of putting the
+            # program's windows on top again, one after another; a click in
+            # that time can fall on the cover between two steps and only call
+            # the prompt forward. The box is focused from outside instead.
+            s.set_focus("TXTpwd1")
+            wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus in TXTpwd1")
+            s.type_text("my secret")
+            wait_until(lambda: s.text("TXTpwd1") == "my secret", 5, "TXTpwd1 to hold the password")
             box = self.unlock_attempt(s)
             self.assertEqual((box["text"], box["icon"]), (NO_ATTEMPTS, "stop"),
                              box["icon_scores"])
