@@ -40,7 +40,7 @@ fi
 
 if [[ -n ${HOLDRIM2_VNC:-} ]]; then
   if ! command -v x11vnc >/dev/null; then
-    echo "HOLDRIM2_VNC needs x11vnc (apt-get install x11vnc)" >&2
+    echo "HOLDRIM2_VNC needs x11vnc (scripts/setup.sh installs it as root)" >&2
     exit 1
   fi
   exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)

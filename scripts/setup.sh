@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-dev lld
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386 fonts-wine
-  xvfb xserver-xephyr xdotool x11-utils imagemagick
+  xvfb xserver-xephyr xdotool x11-utils imagemagick x11vnc
 )
 
 missing=()
