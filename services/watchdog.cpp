@@ -126,6 +126,78 @@ KernelHandle inheritable(HANDLE handle, DWORD rights) {
   return KernelHandle(duplicate);
 }
 
+// Ends a process that no longer counts, so that it does not come back
+// beside the new one.
+void end_process(HANDLE process) {
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, kEndWaitMs);
+}
+
+// PROC_THREAD_ATTRIBUTE_JOB_LIST, of Windows 10, which this program's
+// Windows headers leave out: attribute 13, an input.
+constexpr DWORD_PTR kJobListAttribute = 13 | 0x00020000;
+
+// A job that ends what is in it when its one handle, this process's, is
+// closed: by this process's end too.
+KernelHandle ending_job() {
+  KernelHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job) return {};
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                               sizeof limits))
+    return {};
+  return job;
+}
+
+// The child is under way: the job's end no longer takes it along.
+bool lift_ending(HANDLE job) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  return SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits) != FALSE;
+}
+
+STARTUPINFOW startup_of(const KernelHandle& parent, const KernelHandle& section) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(STARTUPINFOEXW);
+  // No busy cursor over the cover.
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_FORCEOFFFEEDBACK;
+  startup.hStdInput = parent.get();
+  startup.hStdOutput = section.get();
+  return startup;
+}
+
+// Starts the program file alone, no argument (so no password and no switch),
+// inheriting `inherited` and nothing else, in `job` when there is one.
+BOOL create_child(const std::wstring& image, std::span<HANDLE> inherited, HANDLE job,
+                  const STARTUPINFOW& base, PROCESS_INFORMATION& started) {
+  const DWORD count = job ? 2 : 1;
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, count, 0, &size);
+  std::vector<unsigned char> storage(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  if (storage.empty() || !InitializeProcThreadAttributeList(attributes, count, 0, &size))
+    return FALSE;
+  BOOL created = FALSE;
+  if (UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                inherited.data(), inherited.size_bytes(), nullptr, nullptr) &&
+      (!job || UpdateProcThreadAttribute(attributes, 0, kJobListAttribute, &job,
+                                         sizeof job, nullptr, nullptr))) {
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo = base;
+    startup.lpAttributeList = attributes;
+    std::wstring command = L"\"" + image + L"\"";
+    // Guarded from its first instant: the child is started while locked,
+    // when someone may be waiting for it (process_guard.h).
+    ChildRules guarded;
+    created = CreateProcessW(image.c_str(), command.data(), guarded.process(), guarded.thread(),
+                             TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                             &startup.StartupInfo, &started);
+  }
+  DeleteProcThreadAttributeList(attributes);
+  return created;
+}
+
 // Starts this program file again as `role`, with a new block that holds
 // `record` (and `window`, FRMmain, for a watchdog to ask), and returns this
 // side's link to it. The child inherits exactly three handles, each with no
@@ -163,33 +235,25 @@ std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uin
 
   // Exactly these three are inherited, whatever else the process holds.
   HANDLE inherited[] = {parent_for_child.get(), section_for_child.get(), beat_for_child.get()};
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::vector<unsigned char> storage(size);
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-  if (storage.empty() || !InitializeProcThreadAttributeList(attributes, 1, 0, &size))
-    return std::nullopt;
+  // A child this process dies while starting is ended with its job, not left
+  // half-started; one that is under way outlives it. Where the system cannot
+  // put the child in a job of its own, it starts without one.
+  KernelHandle job = ending_job();
   PROCESS_INFORMATION started{};
-  BOOL created = FALSE;
-  if (UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                sizeof inherited, nullptr, nullptr)) {
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    // No busy cursor over the cover.
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_FORCEOFFFEEDBACK;
-    startup.StartupInfo.hStdInput = parent_for_child.get();
-    startup.StartupInfo.hStdOutput = section_for_child.get();
-    startup.lpAttributeList = attributes;
-    // The program file alone: no argument, so no password and no switch.
-    std::wstring command = L"\"" + image + L"\"";
-    // Guarded from its first instant: the child is started while locked,
-    // when someone may be waiting for it (process_guard.h).
-    ChildRules guarded;
-    created = CreateProcessW(image.c_str(), command.data(), guarded.process(), guarded.thread(),
-                             TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                             &startup.StartupInfo, &started);
+  BOOL created = job ? create_child(image, inherited, job.get(), startup_of(parent_for_child,
+                                    section_for_child), started)
+                     : FALSE;
+  if (created && !lift_ending(job.get())) {
+    // Still bound to end with the job, which closes on return: it goes now.
+    end_process(started.hProcess);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    created = FALSE;
   }
-  DeleteProcThreadAttributeList(attributes);
+  if (!created) {
+    created = create_child(image, inherited, nullptr,
+                           startup_of(parent_for_child, section_for_child), started);
+  }
   if (!created) return std::nullopt;
   const KernelHandle thread(started.hThread);  // not needed: closed on return
   link.process.reset(started.hProcess);
@@ -221,13 +285,6 @@ class RecordKeeper {
   LONG seen_ = -1;
   std::vector<std::uint8_t> bytes_;
 };
-
-// Ends a program that no longer counts, so that it does not come back
-// beside the new one.
-void end_process(HANDLE process) {
-  TerminateProcess(process, 1);
-  WaitForSingleObject(process, kEndWaitMs);
-}
 
 enum class StandDown { kLeave, kLost, kWatchOn };
 
