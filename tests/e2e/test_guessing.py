@@ -23,13 +23,18 @@ def attempts(text):
 
 
 class GuessingTest(harness.E2ETestCase):
-    def test_typed_guesses_are_slowed_and_the_wait_is_shown(self):
+    def locked_with_the_prompt_up(self):
+        """A session locked with the command-line password, its prompt up."""
         s = self.session()
         s.launch(PASSWORD)
         s.accept_notice()
         s.key("alt+l")
         wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
         bring_prompt(s)
+        return s
+
+    def test_typed_guesses_are_slowed_and_the_wait_is_shown(self):
+        s = self.locked_with_the_prompt_up()
 
         # Each guess and its Return; the next Return answers the wrong
         # password's message box, as it would for an injector that only types.
@@ -93,12 +98,7 @@ class GuessingTest(harness.E2ETestCase):
         self.assertLessEqual(checked, most_checked_within(elapsed))
 
     def test_each_wait_runs_from_the_ok_of_its_message(self):
-        s = self.session()
-        s.launch(PASSWORD)
-        s.accept_notice()
-        s.key("alt+l")
-        wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        bring_prompt(s)
+        s = self.locked_with_the_prompt_up()
         for i in range(6):
             wait_until(lambda: s.control("CMDunlocksys")["enabled"], 10, "Unlock to be enabled")
             s.set_text("TXTpwd1", "guess")
