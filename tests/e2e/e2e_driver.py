@@ -83,10 +83,17 @@ class DriverCommands:
     def drive_fresh(self, cmd, *args, check=True, timeout=30):
         run = subprocess.run(["wine", str(DRIVER), cmd, *map(str, args)], env=self.env,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
-        lines = run.stdout.decode("utf-8").strip().splitlines()
-        if not lines:
+        # The answer is the one line that is a JSON object, as on the served
+        # driver's pipe; any other line is Wine's own output (seen once under
+        # load) and is shown on standard error.
+        lines = run.stdout.decode("utf-8", "replace").splitlines()
+        answers = [line for line in lines if line.lstrip().startswith("{")]
+        for line in lines:
+            if line.strip() and line not in answers:
+                print(f"not the driver's answer to {cmd!r}: {line!r}", file=sys.stderr)
+        if not answers:
             raise HarnessError(f"driver {cmd}: no answer (exit code {run.returncode})")
-        answer = json.loads(lines[-1])
+        answer = json.loads(answers[-1])
         if check and not answer.get("ok"):
             raise HarnessError(f"driver {cmd}: {answer.get('error')}")
         return answer
