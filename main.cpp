@@ -112,6 +112,7 @@ int run(HINSTANCE instance) {
   window.set_events(&form);
   window.set_session_events(&form);
   holdrim::win::DesktopWatch desktop_watch(form);
+  system.set_reports_desktop_switches(desktop_watch.reports_switches());
   window.set_timer_handler([&timer](UINT_PTR id) { timer.on_timer(id); });
   timer.set_events(&form);
 
@@ -140,6 +141,7 @@ int run(HINSTANCE instance) {
       continue;
     }
     if (holdrim::win::TimerFilter::forged(msg)) continue;  // also where the hook is missing
+    timer_filter.before_dispatch(msg);
     if (window.pre_translate(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

@@ -612,8 +612,8 @@ void MainForm::on_countdown_tick() {
   if (wait_shown_ > 0) show_wait();  // the time left of a wrong guess's wait
   lock_.on_tick();                   // while locked: other programs' windows back beneath the cover
   // TMRend runs all the time the lock screen is shown: the once-a-second look
-  // at the input desktop rides on it.
-  guard_.check_desktop();
+  // at the input desktop rides on it where no event tells of a switch.
+  if (!system_.reports_desktop_switches()) guard_.check_desktop();
   guard_.on_tick();  // a stall may have cost the keyboard hook
   watchdog_.on_tick();
   if (state_.countdown == 0) return;

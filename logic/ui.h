@@ -280,6 +280,9 @@ class System {
   // false while another desktop than the user's default one takes the input
   // (the secure desktop of Ctrl+Alt+Del, say).
   virtual bool default_desktop_has_input() const = 0;
+  // true where the system tells of every switch of the input desktop
+  // (SystemEvents::on_desktop_switch), so that the tick need not look.
+  virtual bool reports_desktop_switches() const = 0;
   // Ask for the end of the session; the program goes on until the session
   // really ends (SystemEvents::on_end_session), which another program may
   // refuse.

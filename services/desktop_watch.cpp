@@ -24,4 +24,19 @@ DesktopWatch::DesktopWatch(SystemEvents& events) {
 
 DesktopWatch::~DesktopWatch() { g_events = nullptr; }
 
+// The event came with Windows 8 (6.2). The version is the system's own, from
+// ntdll: what GetVersionEx says depends on the program's manifest.
+bool DesktopWatch::reports_switches() const {
+  if (!hook_) return false;
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  auto get_version = ntdll ? reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(
+                                 GetProcAddress(ntdll, "RtlGetVersion")))
+                           : nullptr;
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!get_version || get_version(&version) != 0) return false;
+  return version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
+}
+
 }  // namespace holdrim::win

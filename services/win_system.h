@@ -26,6 +26,7 @@ class WinSystem final : public System {
   bool watchdog_answered() override;
   void end_watchdog() override;
   bool default_desktop_has_input() const override;
+  bool reports_desktop_switches() const override { return desktop_switch_events_; }
   void log_off() override;
   void reboot() override;
   bool session_ending() const override;
@@ -39,10 +40,13 @@ class WinSystem final : public System {
   // For the entry, which hands it FRMmain and what a program started again
   // adopts, and the message loop, which waits on the watchdog's process too.
   Watchdog& watchdog() { return watchdog_; }
+  // Whether the desktop watch (services/desktop_watch.h) hears of switches.
+  void set_reports_desktop_switches(bool reported) { desktop_switch_events_ = reported; }
 
  private:
   KeyHook key_hook_;
   Watchdog watchdog_;
+  bool desktop_switch_events_ = false;
 };
 
 }  // namespace holdrim::win

@@ -16,11 +16,16 @@ from texts import BLACK, INITIAL_MESSAGE, SCREEN, attempts_text
 
 INTRUDER_CLASS = "Hr2Drive.Intruder"
 IDCANCEL = 2
-WM_QUIT, WM_TIMER, WM_SYSCOMMAND = 0x12, 0x113, 0x112
+WM_QUIT, WM_TIMER, WM_SYSCOMMAND, WM_CONTEXTMENU = 0x12, 0x113, 0x112, 0x7B
+MENU_CLASS = "#32768"
 SC_SIZE, SC_MOVE, SC_MINIMIZE, SC_MAXIMIZE = 0xF000, 0xF010, 0xF020, 0xF030
 SW_HIDE, SW_MINIMIZE = 0, 6
 TEXT_LIMIT = 4096
 ORDINARY_RECT = (40, 420, 340, 620)  # clear of the prompt
+
+
+def menu_shown(s):
+    return any(w["class"] == MENU_CLASS for w in s.windows())
 
 
 def beneath_the_cover(s, cls):
@@ -37,9 +42,27 @@ class ForgedMessagesTest(HoldCase):
             s.drive("post_thread", "lock", WM_QUIT, 0, 0)
             self.assert_holds(s, prompt_shown=False)
 
+        # A timer procedure that the program would call with its own window:
+        # DestroyWindow takes the cover away.
+        proc = s.drive("proc_address", "user32.dll", "DestroyWindow")["address"]
         with self.subTest("WM_TIMER with a timer procedure in lParam"):
             for target in ("lock", "main"):
-                s.drive("post", target, WM_TIMER, 1, 0x12345678)
+                s.drive("post", target, WM_TIMER, 1, proc)
+            self.assert_holds(s, prompt_shown=False)
+
+        with self.subTest("WM_TIMER under a menu that another program opened in an idle lock"):
+            # Idle for two ticks and more: the watchdog answers once a tick.
+            answers = s.drive("watchdog_answers")["answers"]
+            wait_until(lambda: s.drive("watchdog_answers")["answers"] >= answers + 3, 15,
+                       "three ticks of an idle lock")
+            # Sent, as another program can: the password box's own menu
+            # opens with its modal loop, which dispatches what is posted.
+            s.drive("send_notify", "TXTpwd1", WM_CONTEXTMENU, 0, (200 << 16) | 200)
+            wait_until(lambda: menu_shown(s), 10, "the box's menu to open")
+            for target in ("lock", "main"):
+                s.drive("post", target, WM_TIMER, 1, proc)
+            s.key("Escape")  # taken after what was posted before it
+            wait_until(lambda: not menu_shown(s), 10, "the menu to close")
             self.assert_holds(s, prompt_shown=False)
 
         with self.subTest("WM_TIMER and WM_QUIT under the program's own message box"):
@@ -47,7 +70,7 @@ class ForgedMessagesTest(HoldCase):
             s.set_text("TXTpwd1", "wrong")
             s.click("CMDunlocksys")
             box = s.msgbox(10)
-            s.drive("post", box["hwnd"], WM_TIMER, 1, 0x12345678)
+            s.drive("post", box["hwnd"], WM_TIMER, 1, proc)
             time.sleep(0.5)  # the box dispatches the posted timer at once: a fault would show
             self.assertTrue(s.alive(), "the program ended")
             s.drive("post_thread", "lock", WM_QUIT, 0, 0)  # closes the box, not the lock

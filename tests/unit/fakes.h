@@ -335,6 +335,8 @@ class FakeWorld final : public MainWindow,
     return lock_workstation_works;
   }
   bool default_desktop_has_input() const override { return default_desktop_input; }
+  bool desktop_switch_events = false;  // the system tells of each switch
+  bool reports_desktop_switches() const override { return desktop_switch_events; }
   // The watchdog: a test ends it (kill_watchdog) or freezes it as another
   // program would.
   bool watchdog = false;  // one runs

@@ -335,6 +335,21 @@ TEST_F(DesktopSwitch, AwayWhileLockedLocksOnceWhenTheSystemLockWorks) {
   EXPECT_TRUE(w.task_keys_held);
 }
 
+// Where the system tells of each switch, the tick does not look on its own.
+TEST_F(DesktopSwitch, WithTheSystemsEventOnlyTheEventIsHeard) {
+  w.desktop_switch_events = true;
+  w.lock_workstation_works = true;
+  click(Control::CMDlock);
+  check(false, false);
+  check(false, false);
+  EXPECT_EQ(w.system_locks, 0);
+  check(false, true);
+  EXPECT_EQ(w.system_locks, 1);
+  check(true, true);
+  check(false, true);
+  EXPECT_EQ(w.system_locks, 2);
+}
+
 TEST_F(DesktopSwitch, AFailedSystemLockIsTriedOnceMoreWhenTheDefaultDesktopIsBack) {
   click(Control::CMDlock);
   check(false, false);

@@ -593,6 +593,26 @@ void cmd_send(const Args& args, Json& j) {
   j.member("result", static_cast<long long>(result));
 }
 
+// The address of a function of a system library as this process has it,
+// which under Wine is where every process of the same bitness has it: a
+// timer procedure that another program could name in a forged WM_TIMER.
+void cmd_proc_address(const Args& args, Json& j) {
+  HMODULE handle = GetModuleHandleA(arg(args, 1).c_str());
+  if (!handle) handle = LoadLibraryA(arg(args, 1).c_str());
+  FARPROC proc = handle ? GetProcAddress(handle, arg(args, 2).c_str()) : nullptr;
+  if (!proc) fail("no such function");
+  j.member("address", static_cast<long long>(reinterpret_cast<INT_PTR>(proc)));
+}
+
+// Sent, as SendMessage would, without waiting for the answer: a message that
+// starts a modal loop in the program leaves the driver free meanwhile.
+void cmd_send_notify(const Args& args, Json&) {
+  if (!SendNotifyMessageW(resolve(arg(args, 1)), static_cast<UINT>(number_arg(args, 2)),
+                          static_cast<WPARAM>(number_arg(args, 3)),
+                          static_cast<LPARAM>(number_arg(args, 4))))
+    fail("sending failed, error " + std::to_string(GetLastError()));
+}
+
 void cmd_setrgn(const Args& args, Json& j) {
   const int left = static_cast<int>(number_arg(args, 2));
   const int top = static_cast<int>(number_arg(args, 3));
@@ -748,6 +768,8 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"catch_child", cmd_catch_child},  // lock|failfast [TIMEOUT]: the next copy opened as it starts
     {"enable", cmd_enable},            // TARGET 0|1: EnableWindow
     {"send", cmd_send},                // TARGET MSG WPARAM LPARAM: SendMessage, its result
+    {"proc_address", cmd_proc_address},  // MODULE NAME: a system function's address here
+    {"send_notify", cmd_send_notify},  // TARGET MSG WPARAM LPARAM: SendNotifyMessage, no wait
     {"setrgn", cmd_setrgn},            // TARGET X Y W H: SetWindowRgn of that rectangle
     {"region", cmd_region},            // TARGET: whether it has a window region
     {"addexstyle", cmd_addexstyle},    // TARGET BITS: more extended styles (layered: alpha 0)
