@@ -21,6 +21,7 @@
 #include "windows/common_dialogs.h"
 #include "windows/lock_window.h"
 #include "windows/main_window.h"
+#include "windows/own_loop_timer.h"
 #include "windows/timer_filter.h"
 #include "windows/win_timer.h"
 #include "windows/window_ids.h"
@@ -142,9 +143,13 @@ int run(HINSTANCE instance) {
     }
     if (holdrim::win::TimerFilter::forged(msg)) continue;  // also where the hook is missing
     timer_filter.before_dispatch(msg);
-    if (window.pre_translate(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    // The main window's dialog manager dispatches what it does not keep.
+    holdrim::win::OwnLoopTimer::dispatching(msg);
+    if (!window.pre_translate(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    holdrim::win::OwnLoopTimer::dispatched();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "windows/lock_covers.h"
 #include "windows/lock_shape.h"
 #include "windows/lock_style.h"
+#include "windows/own_loop_timer.h"
 #include "windows/picture_control.h"
 #include "windows/window_ids.h"
 
@@ -249,11 +250,13 @@ bool WinLockScreen::keep_shape() {
 // nothing paints: the system paints before it ticks.
 bool WinLockScreen::painted() {
   if (!lock_ || !shown_) return true;
-  // One question to the window server in place of two for each window: a
-  // window waiting to be painted is a paint waiting in the thread's queue.
-  // (Only the QS_PAINT bit of "new since the last look" is cleared, which
-  // no loop of the program waits on.)
-  bool waiting = (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
+  // A tick that the program's own loop took comes after every paint
+  // (windows/own_loop_timer.h). Otherwise one question to the window server
+  // in place of two for each window: a window waiting to be painted is a
+  // paint waiting in the thread's queue. (Only the QS_PAINT bit of "new since
+  // the last look" is cleared, which no loop of the program waits on.)
+  bool waiting =
+      !OwnLoopTimer::take() && (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
   if (waiting) {
     std::vector<HWND> windows = covers_.windows();
     windows.push_back(lock_.get());
