@@ -18,6 +18,7 @@
 #include "services/single_copy.h"
 #include "services/watchdog.h"
 #include "services/win_system.h"
+#include "win32/thread_stack.h"
 #include "windows/common_dialogs.h"
 #include "windows/lock_window.h"
 #include "windows/main_window.h"
@@ -65,6 +66,10 @@ int run(HINSTANCE instance) {
   // Before anything else, in the program and its watchdog alike: other
   // programs of the user keep their hands off both.
   holdrim::win::guard_this_process();
+  // The first thread's stack, which Wine zeroed as it started, back to the
+  // system: close to a megabyte less resident all through the run, in the
+  // program and its watchdog alike.
+  holdrim::win::give_back_unused_stack();
   // A watchdog never returns from here; a program that its watchdog started
   // again returns with what it takes up.
   std::optional<holdrim::win::Resumed> resumed = holdrim::win::take_handover();

@@ -5,6 +5,7 @@
 
 #include "logic/key_filter.h"
 #include "services/process_guard.h"
+#include "win32/thread_stack.h"
 
 namespace holdrim::win {
 
@@ -77,6 +78,9 @@ void remake_hook() {
 }
 
 DWORD WINAPI hook_thread(void*) {
+  // The stack that Wine zeroed as the thread started, back to the system at
+  // once: close to a megabyte less resident while locked.
+  give_back_unused_stack();
   MSG msg;
   // The thread's message queue, before anyone posts to it.
   PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
