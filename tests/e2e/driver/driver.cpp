@@ -47,19 +47,19 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(holdrim::win::narrow(argv[i]));
   if (args.empty() || args[0] == "serve") return hr2drive::serve();
-  if (args[0] == "listen")
-    return hr2drive::listen(holdrim::win::widen(hr2drive::arg(args, 1)),
-                            args.size() > 2 && args[2] == "refuse");
-  if (args[0] == "keylog") return hr2drive::keylog(holdrim::win::widen(hr2drive::arg(args, 1)));
-  if (args[0] == "hold_name")
-    return hr2drive::hold_name(holdrim::win::widen(hr2drive::arg(args, 1)), hr2drive::arg(args, 2));
-  if (args[0] == "intruder") {
-    try {
-      return hr2drive::intruder(args);
-    } catch (const hr2drive::Failure& f) {
-      std::fputs(("{\"ok\":false,\"error\":\"" + f.message + "\"}\n").c_str(), stdout);
-      return 1;
-    }
+  // The helper programs: a missing argument is an answer like any other.
+  try {
+    if (args[0] == "listen")
+      return hr2drive::listen(holdrim::win::widen(hr2drive::arg(args, 1)),
+                              args.size() > 2 && args[2] == "refuse");
+    if (args[0] == "keylog") return hr2drive::keylog(holdrim::win::widen(hr2drive::arg(args, 1)));
+    if (args[0] == "hold_name")
+      return hr2drive::hold_name(holdrim::win::widen(hr2drive::arg(args, 1)),
+                                 hr2drive::arg(args, 2));
+    if (args[0] == "intruder") return hr2drive::intruder(args);
+  } catch (const hr2drive::Failure& f) {
+    std::fputs(("{\"ok\":false,\"error\":\"" + f.message + "\"}\n").c_str(), stdout);
+    return 1;
   }
   return hr2drive::answer(args) ? 0 : 1;
 }
