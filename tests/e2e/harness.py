@@ -358,6 +358,12 @@ class Session(DriverCommands, XInput, ScreenCapture):
     def alive(self):
         return self.program is not None and self.program.poll() is None
 
+    def run_console(self, exe, timeout):
+        """A console program of the build's (a check of one part of the
+        program) run to its end in this session: its exit code and output."""
+        return subprocess.run(["wine", str(exe)], env=self.env, cwd=str(self.dir),
+                              capture_output=True, text=True, timeout=timeout)
+
     def wine_processes(self, exe_name=None):
         """{Unix pid: [program, arguments...]} of this prefix's Wine processes
         running exe_name (the program's file unless given), from /proc: what

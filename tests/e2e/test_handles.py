@@ -2,8 +2,6 @@
 builds: every handle closed exactly once by its last owner, put() and
 release(), and the last error kept across a close."""
 
-import subprocess
-
 import harness
 
 NEEDS_WIN32 = True
@@ -14,9 +12,7 @@ class HandleTest(harness.E2ETestCase):
         s = self.session()
         for build in (harness.WIN64_DIR, harness.WIN32_DIR):
             with self.subTest(build=build.name):
-                result = subprocess.run(["wine", str(build / "handle_check.exe")], env=s.env,
-                                        cwd=str(s.dir), capture_output=True, text=True,
-                                        timeout=60)
+                result = s.run_console(build / "handle_check.exe", timeout=60)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 self.assertIn("failed 0", result.stdout)
 

@@ -6,7 +6,6 @@ it while it is still typed in a box, which shows that the scan would see it."""
 
 import hashlib
 import re
-import subprocess
 
 import harness
 from harness import IDOK, wait_until
@@ -230,9 +229,7 @@ class PasswordHashTest(harness.E2ETestCase):
         s = self.session()
         for build in (harness.WIN64_DIR, harness.WIN32_DIR):
             with self.subTest(build=build.name):
-                result = subprocess.run(["wine", str(build / "crypto_check.exe")], env=s.env,
-                                        cwd=str(s.dir), capture_output=True, text=True,
-                                        timeout=180)
+                result = s.run_console(build / "crypto_check.exe", timeout=180)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 lines = result.stdout.splitlines()
                 keys = [line.split() for line in lines if line.startswith(("derive ", "hmac "))]
