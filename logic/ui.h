@@ -262,7 +262,8 @@ class System {
   virtual void dismiss_watchdog() = 0;
   // Started (or about to start), and neither ended nor dismissed since.
   virtual bool watchdog_running() = 0;
-  // The program is alive: one beat to the watchdog, which answers it.
+  // The program is alive: one beat for the watchdog, which sees it the next
+  // time it looks (about once a second) and answers.
   virtual void beat_watchdog() = 0;
   // The program's thread is about to be held up by work that may outlast
   // the beats a watchdog waits for on a loaded machine (the slow hash, a
@@ -272,7 +273,7 @@ class System {
   // debugger) beats no more, and work that never ends stops beating after a
   // while all the same.
   virtual void keep_beating(bool busy) = 0;
-  // true when the watchdog answered a beat since the last call.
+  // true when the watchdog has answered since the last call.
   virtual bool watchdog_answered() = 0;
   // Ends the running watchdog, which no longer answers; watchdog_running()
   // is false afterwards.

@@ -5,10 +5,11 @@
 // locked. Unlocked, nothing runs beside the program.
 //
 // While locked the two show each other they are alive: the program beats
-// once a tick (and around work that holds its thread up), the watchdog
-// answers each beat. A watchdog that stops answering is frozen (suspended, or
-// stopped in a debugger) and is replaced like one that ended; the watchdog
-// treats a program that stops beating as ended. The watchdog holds the lock's
+// once a tick (and around work that holds its thread up), the watchdog looks
+// at the beats about once a second and answers each look. A watchdog that
+// stops answering is frozen (suspended, or stopped in a debugger) and is
+// replaced like one that ended; the watchdog treats a program that stops
+// beating as ended. The watchdog holds the lock's
 // record (LockRecord, encoded) to start the program again with: handed over
 // at Lock, at each wrong attempt, and whenever the options are applied while
 // it runs.
@@ -25,11 +26,11 @@ class WatchdogKeeper {
  public:
   explicit WatchdogKeeper(System& system) : system_(system) {}
 
-  // No answer for this long while locked (the answers come once a tick): the
-  // watchdog is frozen. Half a second more than two ticks, since Wine with no
-  // window manager holds a thread about 2 s when it hides a window. A new
-  // one has longer for its first answer, since starting a process can take
-  // seconds on a busy system.
+  // No answer for this long while locked (the answers come about once a
+  // second): the watchdog is frozen. Half a second more than two ticks, since
+  // Wine with no window manager holds a thread about 2 s when it hides a
+  // window. A new one has longer for its first answer, since starting a
+  // process can take seconds on a busy system.
   static constexpr std::uint64_t kSilenceMs = 2500;
   static constexpr std::uint64_t kFirstAnswerMs = 10000;
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "logic/beat_watch.h"
 #include "services/accessibility_hotkeys.h"
 #include "services/fail_closed.h"
 #include "services/process_guard.h"
@@ -17,14 +18,6 @@ namespace {
 constexpr wchar_t kTimerClass[] = L"Holdrim2.WatchdogStart";
 constexpr UINT_PTR kStartTimer = 1;
 
-// The watchdog's clock. No beat for this long while locked (they come once a
-// tick) means a frozen program: half a second more than two ticks, since Wine
-// with no window manager holds a thread about 2 s when it hides a window. A
-// program just started has longer between beats until it is up, since
-// starting a process can take seconds on a busy system, and loading a large
-// lock picture again does too.
-constexpr ULONGLONG kSilenceMs = 2500;
-constexpr ULONGLONG kFirstBeatMs = 10000;
 // Told to leave, the watchdog asks the program at once whether the lock is
 // over, and gives it this long to answer. The program tells it as soon as the
 // right password is known, before its report comes up, so that the report's
@@ -202,7 +195,7 @@ BOOL create_child(const std::wstring& image, std::span<HANDLE> inherited, HANDLE
 // `record` (and `window`, FRMmain, for a watchdog to ask), and returns this
 // side's link to it. The child inherits exactly three handles, each with no
 // more rights than its side needs: this process (its parent, which it
-// checks, waits on and ends if it freezes), the section and the beat.
+// checks, waits on and ends if it freezes), the section and the wake event.
 std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uint8_t> record,
                                         HWND window) {
   const std::wstring image = image_of(GetCurrentProcess());
@@ -213,28 +206,28 @@ std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uin
   if (!link.section) return std::nullopt;
   link.view.reset(MapViewOfFile(link.section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
                                 sizeof(WatchdogBlock)));
-  link.beat.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));  // auto-reset: one wake a beat
-  if (!link.view || !link.beat) return std::nullopt;
+  link.wake.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));  // auto-reset: one wake a call
+  if (!link.view || !link.wake) return std::nullopt;
 
   const bool child_watches = role == ChildRole::kWatchdog;
   const KernelHandle parent_for_child = inheritable(
       GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE);
   const KernelHandle section_for_child =
       inheritable(link.section.get(), FILE_MAP_READ | FILE_MAP_WRITE);
-  const KernelHandle beat_for_child =
-      inheritable(link.beat.get(), child_watches ? SYNCHRONIZE : EVENT_MODIFY_STATE);
-  if (!parent_for_child || !section_for_child || !beat_for_child) return std::nullopt;
+  const KernelHandle wake_for_child =
+      inheritable(link.wake.get(), child_watches ? SYNCHRONIZE : EVENT_MODIFY_STATE);
+  if (!parent_for_child || !section_for_child || !wake_for_child) return std::nullopt;
 
   WatchdogBlock& block = block_of(link);
   block.magic = kWatchdogBlockMagic;
   block.role = role;
-  block.beat = reinterpret_cast<ULONGLONG>(beat_for_child.get());
+  block.wake = reinterpret_cast<ULONGLONG>(wake_for_child.get());
   block.window = reinterpret_cast<ULONGLONG>(window);
   block.up = child_watches ? 1 : 0;  // a program that starts its watchdog is up
   write_state(block, record);
 
   // Exactly these three are inherited, whatever else the process holds.
-  HANDLE inherited[] = {parent_for_child.get(), section_for_child.get(), beat_for_child.get()};
+  HANDLE inherited[] = {parent_for_child.get(), section_for_child.get(), wake_for_child.get()};
   // A child this process dies while starting is ended with its job, not left
   // half-started; one that is under way outlives it. Where the system cannot
   // put the child in a job of its own, it starts without one.
@@ -309,27 +302,26 @@ StandDown check_stand_down(const WatchdogLink& link) {
 }
 
 // Watches one program until it is lost; leaves the process when the lock is
-// over. Wakes once a beat, once a second while the program is locked.
+// over. Wakes about once a second, or at once when the program calls
+// (a dismissal); the program's beats themselves wake nothing (BeatWatch).
 void watch(const WatchdogLink& link, RecordKeeper& record) {
   WatchdogBlock& block = block_of(link);
   LONG stand_downs = block.stand_downs;
-  bool heard = false;
-  ULONGLONG last = GetTickCount64();
+  BeatWatch beats(GetTickCount64(), read_beat(block));
   for (;;) {
-    const ULONGLONG limit = heard && block.up ? kSilenceMs : kFirstBeatMs;
-    const ULONGLONG quiet = GetTickCount64() - last;
-    const DWORD timeout = quiet >= limit ? 0 : static_cast<DWORD>(limit - quiet);
+    const auto timeout = static_cast<DWORD>(beats.wait_ms(GetTickCount64(), block.up != 0));
     // When both are signalled the lower index is reported: an end comes
-    // before a last beat.
-    const HANDLE watched[] = {link.process.get(), link.beat.get()};
+    // before a call.
+    const HANDLE watched[] = {link.process.get(), link.wake.get()};
     const DWORD woke = WaitForMultipleObjects(2, watched, FALSE, timeout);
     if (woke == WAIT_OBJECT_0) return;
-    if (woke != WAIT_OBJECT_0 + 1) {
-      // No beat in time: frozen. A failed wait watches nothing: the same.
+    const ULONGLONG now = GetTickCount64();
+    beats.look(read_beat(block), now);
+    // No beat in time: frozen. A failed wait watches nothing: the same.
+    if ((woke != WAIT_TIMEOUT && woke != WAIT_OBJECT_0 + 1) || beats.silent(now, block.up != 0)) {
       end_process(link.process.get());
       return;
     }
-    heard = true;
     InterlockedIncrement(&block.answers);
     record.read(block);
     const LONG now_stand_downs = block.stand_downs;
@@ -344,7 +336,6 @@ void watch(const WatchdogLink& link, RecordKeeper& record) {
           break;
       }
     }
-    last = GetTickCount64();
   }
 }
 
@@ -400,10 +391,10 @@ std::optional<Resumed> take_handover() {
   WatchdogLink link;
   link.process.reset(parent);
   link.section.reset(section);
-  link.beat.reset(reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(block.beat)));
+  link.wake.reset(reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(block.wake)));
   link.view = std::move(view);
   // Not passed on to anything this process starts.
-  for (HANDLE h : {link.process.get(), link.section.get(), link.beat.get()})
+  for (HANDLE h : {link.process.get(), link.section.get(), link.wake.get()})
     SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
 
   switch (block.role) {
@@ -501,7 +492,7 @@ void Watchdog::dismiss() {
   cancel_start();
   if (!link_) return;
   InterlockedIncrement(&block_of(link_).stand_downs);
-  SetEvent(link_.beat.get());  // it looks now rather than at the next beat
+  SetEvent(link_.wake.get());  // it looks now rather than at its next look
   leaving_ = std::move(link_.process);
   link_ = WatchdogLink{};
   replacing_ = false;
@@ -516,7 +507,7 @@ bool Watchdog::running() {
 }
 
 void Watchdog::beat() {
-  if (link_.beat) SetEvent(link_.beat.get());
+  if (link_.view) write_beat(block_of(link_));
 }
 
 namespace {
@@ -533,26 +524,32 @@ DWORD WINAPI busy_beats(void* param) {
 }  // namespace
 
 void Watchdog::beat_while_busy() {
+  auto& block = *static_cast<WatchdogBlock*>(busy_view_.get());
   for (DWORD i = 0; i < kBusyBeatsAtMost; ++i) {
     if (WaitForSingleObject(busy_stop_.get(), kBusyBeatMs) != WAIT_TIMEOUT) return;
-    SetEvent(busy_beat_);
+    write_beat(block);
   }
 }
 
 // A thread, not a timer: the program's own thread is the one held up. A
 // process suspended or stopped whole stops this thread too, so a frozen
-// program still goes silent.
+// program still goes silent. The thread writes through a view of the block
+// of its own, which stays mapped until it has stopped, however the link
+// changes meanwhile.
 void Watchdog::keep_beating(bool busy) {
   if (busy_thread_) {
     SetEvent(busy_stop_.get());
     WaitForSingleObject(busy_thread_.get(), INFINITE);  // it waits on the event alone
     busy_thread_.reset();
   }
-  if (!busy || !link_.beat) return;
+  busy_view_.reset();
+  if (!busy || !link_.section) return;
   if (!busy_stop_) busy_stop_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   if (!busy_stop_) return;
   ResetEvent(busy_stop_.get());
-  busy_beat_ = link_.beat.get();
+  busy_view_.reset(
+      MapViewOfFile(link_.section.get(), FILE_MAP_WRITE, 0, 0, sizeof(WatchdogBlock)));
+  if (!busy_view_) return;
   busy_thread_.reset(CreateThread(nullptr, 0, busy_beats, this, CREATE_SUSPENDED, nullptr));
   if (!busy_thread_) return;
   guard_thread(busy_thread_.get());

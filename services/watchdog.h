@@ -33,13 +33,13 @@
 namespace holdrim::win {
 
 // One side's hold on the other: the other's process, their shared block and
-// the beat event.
+// the event that wakes the watchdog at once.
 struct WatchdogLink {
   KernelHandle process;
   KernelHandle section;
   MappedView view;
-  KernelHandle beat;
-  explicit operator bool() const { return process && view && beat; }
+  KernelHandle wake;
+  explicit operator bool() const { return process && view && wake; }
 };
 
 // What a program that its watchdog started again takes up.
@@ -79,13 +79,16 @@ class Watchdog {
   void dismiss();
   // About to start, or started and not ended since.
   bool running();
+  // The program is alive: its time written into the block, which asks the
+  // system nothing; the watchdog reads it when it next looks.
   void beat();
   // From true to false, beats come twice a second from a thread of their
   // own (for a minute at most), while the program's thread is held up.
   void keep_beating(bool busy);
   // The busy thread's loop.
   void beat_while_busy();
-  // It answered a beat since the last call.
+  // It has answered (looked, and found the program alive) since the last
+  // call.
   bool answered();
   // Ends the running one, which does not answer.
   void end();
@@ -121,10 +124,11 @@ class Watchdog {
   // A dismissed watchdog that may still be seeing the program off: ended
   // before the next one starts, so that two never watch.
   KernelHandle leaving_;
-  // The thread that beats while the program's is busy, and what stops it.
+  // The thread that beats while the program's is busy, what stops it, and
+  // the view of the block it writes its beats into.
   KernelHandle busy_thread_;
   KernelHandle busy_stop_;
-  HANDLE busy_beat_ = nullptr;  // the beat event it sets, link_.beat's
+  MappedView busy_view_;
 };
 
 }  // namespace holdrim::win

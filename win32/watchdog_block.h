@@ -5,8 +5,10 @@
 // too.
 //
 // A pipe would block its writer once its reader stops reading: a frozen
-// watchdog would freeze the program with it. Shared memory never waits, and
-// the program's beat (an event) is all that wakes the watchdog.
+// watchdog would freeze the program with it. Shared memory never waits. The
+// program's beat is a time written here, which asks nothing of the system;
+// the watchdog looks at it on its own about once a second, and an event
+// wakes it at once only for what it must see at once (a dismissal).
 #pragma once
 
 #include <windows.h>
@@ -28,14 +30,19 @@ enum class ChildRole : LONG { kWatchdog = 1, kResumed = 2 };
 struct WatchdogBlock {
   LONG magic;
   ChildRole role;
-  // The beat event as the child holds it: the program's side sets it, the
-  // watchdog's side waits on it.
-  ULONGLONG beat;
+  // The wake event as the child holds it: the program's side sets it when
+  // the watchdog must look now, the watchdog's side waits on it.
+  ULONGLONG wake;
   // FRMmain, which the watchdog asks; written by the program's side.
   ULONGLONG window;
+  // The time of the program's side's last beat (GetTickCount64), 0 before
+  // the first; written and read whole (write_beat, read_beat).
+  volatile LONGLONG beat_at;
   // Counted up by the program's side, each a dismissal of the watchdog.
   volatile LONG stand_downs;
-  // Counted up by the watchdog's side, each a beat answered.
+  // Counted up by the watchdog's side at each look that finds the program
+  // alive (about once a second): its answer, which shows the program's side
+  // that the watchdog is alive too.
   volatile LONG answers;
   // The system's accessibility hotkeys the program's side has switched off
   // (a bit each, services/accessibility_hotkeys.h), written with the record:
@@ -61,6 +68,16 @@ inline bool write_block_record(WatchdogBlock& block, std::span<const std::uint8_
   block.length = static_cast<LONG>(record.size());
   InterlockedIncrement(&block.sequence);
   return true;
+}
+
+// A beat of the program's side: the time it was alive, in one write that a
+// 32-bit reader cannot see half done.
+inline void write_beat(WatchdogBlock& block) {
+  InterlockedExchange64(&block.beat_at, static_cast<LONGLONG>(GetTickCount64()));
+}
+
+inline ULONGLONG read_beat(WatchdogBlock& block) {
+  return static_cast<ULONGLONG>(InterlockedCompareExchange64(&block.beat_at, 0, 0));
 }
 
 // The watchdog asks FRMmain with this message whether the lock is over: the

@@ -1,6 +1,9 @@
 // The watchdog runs exactly while locked, is started again (with the system's
 // lock asked for) when it ends while locked, and is dismissed only by an end
 // that leaves nothing to guard.
+#include <limits>
+
+#include "logic/beat_watch.h"
 #include "logic/lock_record.h"
 #include "logic/texts.h"
 #include "tests/unit/rig.h"
@@ -314,6 +317,84 @@ TEST_F(Beating, TheLockIsOverOnlyAfterTheRightPassword) {
   unlock();
   EXPECT_TRUE(form.lock_over());
 }
+
+}  // namespace
+}  // namespace holdrim::unit
+
+namespace holdrim::unit {
+namespace {
+
+// The watchdog's side: it looks about once a second and counts the
+// program's silence from the time of its last beat, whenever it saw it.
+constexpr std::uint64_t kStart = 100000;  // the watch begins; the block holds 0
+
+// The first instant at which `beats` calls the program frozen, from `from`
+// on, looking every millisecond with nothing new written.
+std::uint64_t frozen_at(const BeatWatch& beats, std::uint64_t from, bool up = true) {
+  std::uint64_t t = from;
+  while (!beats.silent(t, up) && t < from + 60000) ++t;
+  return t;
+}
+
+TEST(HearingBeats, TheSilenceRunsFromTheLastBeatNotFromTheLook) {
+  BeatWatch beats(kStart, 0);
+  beats.look(kStart + 1000, kStart + 1900);  // written at +1000, seen 900 ms later
+  EXPECT_EQ(frozen_at(beats, kStart + 1900), kStart + 1000 + BeatWatch::kSilenceMs);
+  // It wakes once a second until the last stretch, which ends at the limit.
+  EXPECT_EQ(beats.wait_ms(kStart + 1900, true), BeatWatch::kLookMs);
+  EXPECT_EQ(beats.wait_ms(kStart + 2900, true), 600u);
+  EXPECT_EQ(beats.wait_ms(kStart + 3500, true), 0u);
+  // The same time read again is no beat.
+  beats.look(kStart + 1000, kStart + 3000);
+  EXPECT_TRUE(beats.silent(kStart + 3500, true));
+  // A later one is.
+  beats.look(kStart + 3400, kStart + 3450);
+  EXPECT_FALSE(beats.silent(kStart + 3500, true));
+}
+
+TEST(HearingBeats, LongerBeforeTheFirstBeatAndUntilTheProgramIsUp) {
+  BeatWatch beats(kStart, 0);
+  beats.look(0, kStart + 5000);  // what the block held at the start
+  EXPECT_EQ(frozen_at(beats, kStart, true), kStart + BeatWatch::kFirstBeatMs);
+  beats.look(kStart + 6000, kStart + 6000);
+  EXPECT_EQ(frozen_at(beats, kStart + 6000, false), kStart + 6000 + BeatWatch::kFirstBeatMs);
+  EXPECT_EQ(frozen_at(beats, kStart + 6000, true), kStart + 6000 + BeatWatch::kSilenceMs);
+  EXPECT_EQ(beats.wait_ms(kStart + 6000, false), BeatWatch::kLookMs);
+}
+
+// What a program left in the block before it froze, seen first at a look a
+// second after its last honest beat: the silence is found no later than the
+// limit after that look.
+struct LeftCase {
+  const char* name;
+  std::uint64_t written;
+  std::uint64_t frozen_at;  // after the honest beat at kStart + 1000
+};
+void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftBehind : public testing::TestWithParam<LeftCase> {};
+
+TEST_P(LeftBehind, NeverKeepsAFrozenProgramFromBeingFound) {
+  BeatWatch beats(kStart, 0);
+  beats.look(kStart + 1000, kStart + 1000);
+  beats.look(GetParam().written, kStart + 2000);
+  EXPECT_EQ(frozen_at(beats, kStart + 2000), GetParam().frozen_at);
+  // However long it goes on being read.
+  for (std::uint64_t t = kStart + 2000; t < kStart + 10000; t += 1000)
+    beats.look(GetParam().written, t);
+  EXPECT_TRUE(beats.silent(GetParam().frozen_at, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, LeftBehind,
+    testing::Values(
+        LeftCase{"an_hour_ahead", kStart + 3600000, kStart + 2000 + BeatWatch::kSilenceMs},
+        LeftCase{"the_largest", std::numeric_limits<std::uint64_t>::max(),
+                 kStart + 2000 + BeatWatch::kSilenceMs},
+        // Earlier than the beat already counted: that beat stands.
+        LeftCase{"behind_the_last_beat", kStart + 500, kStart + 1000 + BeatWatch::kSilenceMs},
+        LeftCase{"zero_again", 0, kStart + 1000 + BeatWatch::kSilenceMs}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace holdrim::unit

@@ -1,0 +1,52 @@
+// The watchdog's count of the program's silence. The program writes the time
+// of each beat (its clock in milliseconds, the system's uptime, which both
+// processes read alike) where the watchdog can read it; the watchdog looks
+// on its own about once a second and counts the silence from the last beat
+// it saw, not from when it happened to look, so a program frozen just after
+// a beat is found as soon as the limit has passed since that beat.
+//
+// Only a time that changed is a beat, and none counts later than the moment
+// it was seen: a time from the future, or garbage, left by a program that
+// then froze, counts as a beat at the look that first saw it, and the silence
+// runs from there.
+#pragma once
+
+#include <cstdint>
+
+namespace holdrim {
+
+class BeatWatch {
+ public:
+  // No beat for this long while the program is up (its beats come once a
+  // tick) means it is frozen: half a second more than two ticks, since Wine
+  // with no window manager holds a thread about 2 s when it hides a window.
+  // Before its first beat, and until it says it is up, it has longer: a
+  // process can take seconds to start on a busy system, and loading a large
+  // lock picture again does too.
+  static constexpr std::uint64_t kSilenceMs = 2500;
+  static constexpr std::uint64_t kFirstBeatMs = 10000;
+  // The watchdog looks at least this often, and answers at each look.
+  static constexpr std::uint64_t kLookMs = 1000;
+
+  // Watching starts at `now`; `written` is the beat time the program's side
+  // holds at that moment, which is no beat.
+  BeatWatch(std::uint64_t now, std::uint64_t written) : seen_(written), last_(now) {}
+
+  // The beat time read from the program's side at `now`.
+  void look(std::uint64_t written, std::uint64_t now);
+  // The program is silent past its limit: frozen. `up`: it has said so.
+  bool silent(std::uint64_t now, bool up) const { return quiet(now) >= limit(up); }
+  // How long to wait from `now` before the next look: at most kLookMs, and
+  // no later than the moment the silence reaches its limit.
+  std::uint64_t wait_ms(std::uint64_t now, bool up) const;
+
+ private:
+  std::uint64_t limit(bool up) const { return heard_ && up ? kSilenceMs : kFirstBeatMs; }
+  std::uint64_t quiet(std::uint64_t now) const { return now > last_ ? now - last_ : 0; }
+
+  std::uint64_t seen_;  // the time last read, beat or not
+  std::uint64_t last_;  // the last beat, on this side's clock
+  bool heard_ = false;
+};
+
+}  // namespace holdrim
