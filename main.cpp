@@ -44,7 +44,11 @@ void declare_dpi_aware() {
 // The next message for the loop, false when there is none to handle. While a
 // watchdog runs the loop waits on its process too, and its end is told to
 // the logic at once; a message box's modal loop leaves that to the tick.
-bool next_message(MSG& msg, holdrim::win::Watchdog& watchdog, holdrim::MainForm& form) {
+// `saw_running`: the wait saw the watchdog's process still running just
+// before the message was fetched.
+bool next_message(MSG& msg, holdrim::win::Watchdog& watchdog, holdrim::MainForm& form,
+                  bool& saw_running) {
+  saw_running = false;
   if (HANDLE watched = watchdog.process()) {
     // The process comes first: a stream of messages does not hide its end.
     const DWORD woke =
@@ -54,7 +58,10 @@ bool next_message(MSG& msg, holdrim::win::Watchdog& watchdog, holdrim::MainForm&
       form.on_watchdog_ended();
       return false;
     }
-    if (woke != WAIT_FAILED) return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+    if (woke != WAIT_FAILED) {
+      saw_running = woke == WAIT_OBJECT_0 + 1;
+      return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+    }
   }
   const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
   if (got == -1) return false;  // an error, not an end: the loop goes on
@@ -119,7 +126,20 @@ int run(HINSTANCE instance) {
   window.set_session_events(&form);
   holdrim::win::DesktopWatch desktop_watch(form);
   system.set_reports_desktop_switches(desktop_watch.reports_switches());
-  window.set_timer_handler([&timer](UINT_PTR id) { timer.on_timer(id); });
+  // TMRend's tick asks whether the watchdog still runs. The loop's own wait
+  // has answered that for the tick it fetched right after seeing the
+  // watchdog's process run; a tick fetched by anything else (a message box's
+  // modal loop, which waits on no process) asks the system itself.
+  const MSG* fetched_after_wait = nullptr;
+  window.set_timer_handler([&](UINT_PTR id) {
+    const bool fresh = fetched_after_wait && fetched_after_wait->message == WM_TIMER &&
+                       fetched_after_wait->hwnd == window.hwnd() &&
+                       fetched_after_wait->wParam == id;
+    fetched_after_wait = nullptr;  // a tick inside this one's handling is not it
+    system.watchdog().set_loop_saw_running(fresh);
+    timer.on_timer(id);
+    system.watchdog().set_loop_saw_running(false);
+  });
   timer.set_events(&form);
 
   system.watchdog().set_window(window.hwnd());
@@ -139,7 +159,10 @@ int run(HINSTANCE instance) {
 
   MSG msg;
   for (;;) {
-    if (!next_message(msg, system.watchdog(), form)) continue;
+    fetched_after_wait = nullptr;
+    bool saw_running = false;
+    if (!next_message(msg, system.watchdog(), form, saw_running)) continue;
+    if (saw_running) fetched_after_wait = &msg;
     if (msg.message == WM_QUIT) {
       // Which the program never posts: the logic ignores it while locked and
       // otherwise ends the program through its clean-up.

@@ -501,6 +501,8 @@ void Watchdog::dismiss() {
 bool Watchdog::running() {
   if (pending_) return true;
   if (!link_.process) return false;
+  // An end since the message loop's wait is seen by that loop's next wait.
+  if (loop_saw_running_) return true;
   if (WaitForSingleObject(link_.process.get(), 0) == WAIT_TIMEOUT) return true;
   forget_ended();
   return false;

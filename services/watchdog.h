@@ -79,6 +79,11 @@ class Watchdog {
   void dismiss();
   // About to start, or started and not ended since.
   bool running();
+  // The message loop's own wait has just seen process() running, and the loop
+  // handles nothing since but the message it fetched then: while true,
+  // running() takes that for its answer and asks the system nothing. An end
+  // after that wait is the loop's to see, at its next wait.
+  void set_loop_saw_running(bool saw) { loop_saw_running_ = saw; }
   // The program is alive: its time written into the block, which asks the
   // system nothing; the watchdog reads it when it next looks.
   void beat();
@@ -103,6 +108,7 @@ class Watchdog {
   void forget_ended() {
     link_ = WatchdogLink{};
     replacing_ = true;
+    loop_saw_running_ = false;
   }
 
  private:
@@ -117,6 +123,7 @@ class Watchdog {
   std::vector<std::uint8_t> record_;
   WatchdogLink link_;  // the running watchdog
   LONG answers_seen_ = 0;
+  bool loop_saw_running_ = false;
   // The last one ended without being dismissed: its replacement starts at
   // once, the cover having long been painted. Whoever ended it may be about
   // to end the program too.

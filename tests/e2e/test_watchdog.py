@@ -270,6 +270,27 @@ class WatchdogKilledTest(WatchdogCase):
         self.assertNotIn(fourth, (first, second, third))
 
 
+class WatchdogKilledUnderABoxTest(WatchdogCase):
+    def test_the_watchdog_killed_while_a_message_box_is_up_is_replaced(self):
+        """A message box's modal loop waits on no process: the tick sees the
+        watchdog's end for itself, and the box stays up meanwhile."""
+        s = self.session(registry=REGISTRY)
+        trace, program = self.start(s, "program")
+        first = self.lock(s, program)
+        bring_prompt(s)
+        s.set_text("TXTpwd1", "wrong")
+        s.click("CMDunlocksys")
+        box = s.msgbox(10)
+        os.kill(first, signal.SIGKILL)
+        wait_until(lambda: lock_calls(trace) >= 1, 10, "the program to ask for the system's lock")
+        self.wait_for_watchdog(s, program, other_than=(first,))
+        self.assertEqual(s.msgbox(1)["text"], box["text"], "the box went meanwhile")
+        s.answer(harness.IDOK)
+        self.assertTrue(self.covered(s))
+        self.unlock_reports(s, 1)
+        self.assert_as_it_was(s, program)
+
+
 class NotAWatchdogTest(WatchdogCase):
     def test_copies_the_program_did_not_start_are_no_watchdogs(self):
         s = self.session(registry=REGISTRY)
