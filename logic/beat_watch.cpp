@@ -4,7 +4,11 @@
 
 namespace holdrim {
 
-void BeatWatch::look(std::uint64_t written, std::uint64_t now) {
+void BeatWatch::look(std::uint64_t written, bool up, std::uint64_t now) {
+  if (up && !up_) {
+    up_ = true;
+    last_ = std::max(last_, now);
+  }
   if (written == seen_) return;
   seen_ = written;
   heard_ = true;
@@ -13,9 +17,9 @@ void BeatWatch::look(std::uint64_t written, std::uint64_t now) {
   last_ = std::max(last_, std::min(written, now));
 }
 
-std::uint64_t BeatWatch::wait_ms(std::uint64_t now, bool up) const {
+std::uint64_t BeatWatch::wait_ms(std::uint64_t now) const {
   const std::uint64_t spent = quiet(now);
-  const std::uint64_t left = spent >= limit(up) ? 0 : limit(up) - spent;
+  const std::uint64_t left = spent >= limit() ? 0 : limit() - spent;
   return std::min(left, kLookMs);
 }
 

@@ -8,7 +8,9 @@
 // Only a time that changed is a beat, and none counts later than the moment
 // it was seen: a time from the future, or garbage, left by a program that
 // then froze, counts as a beat at the look that first saw it, and the silence
-// runs from there.
+// runs from there. The program's word that it is up, which it gives once
+// after work that may have kept it from beating for a while, counts as a
+// beat at the look that first sees it.
 #pragma once
 
 #include <cstdint>
@@ -28,25 +30,28 @@ class BeatWatch {
   // The watchdog looks at least this often, and answers at each look.
   static constexpr std::uint64_t kLookMs = 1000;
 
-  // Watching starts at `now`; `written` is the beat time the program's side
-  // holds at that moment, which is no beat.
-  BeatWatch(std::uint64_t now, std::uint64_t written) : seen_(written), last_(now) {}
+  // Watching starts at `now`, with what the program's side holds at that
+  // moment (see look), which is no beat.
+  BeatWatch(std::uint64_t now, std::uint64_t written, bool up)
+      : seen_(written), last_(now), up_(up) {}
 
-  // The beat time read from the program's side at `now`.
-  void look(std::uint64_t written, std::uint64_t now);
-  // The program is silent past its limit: frozen. `up`: it has said so.
-  bool silent(std::uint64_t now, bool up) const { return quiet(now) >= limit(up); }
+  // What the program's side holds at `now`: its beat time, and whether it
+  // has said it is up.
+  void look(std::uint64_t written, bool up, std::uint64_t now);
+  // The program is silent past its limit: frozen.
+  bool silent(std::uint64_t now) const { return quiet(now) >= limit(); }
   // How long to wait from `now` before the next look: at most kLookMs, and
   // no later than the moment the silence reaches its limit.
-  std::uint64_t wait_ms(std::uint64_t now, bool up) const;
+  std::uint64_t wait_ms(std::uint64_t now) const;
 
  private:
-  std::uint64_t limit(bool up) const { return heard_ && up ? kSilenceMs : kFirstBeatMs; }
+  std::uint64_t limit() const { return heard_ && up_ ? kSilenceMs : kFirstBeatMs; }
   std::uint64_t quiet(std::uint64_t now) const { return now > last_ ? now - last_ : 0; }
 
   std::uint64_t seen_;  // the time last read, beat or not
   std::uint64_t last_;  // the last beat, on this side's clock
   bool heard_ = false;
+  bool up_;
 };
 
 }  // namespace holdrim

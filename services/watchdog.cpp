@@ -307,18 +307,18 @@ StandDown check_stand_down(const WatchdogLink& link) {
 void watch(const WatchdogLink& link, RecordKeeper& record) {
   WatchdogBlock& block = block_of(link);
   LONG stand_downs = block.stand_downs;
-  BeatWatch beats(GetTickCount64(), read_beat(block));
+  BeatWatch beats(GetTickCount64(), read_beat(block), block.up != 0);
   for (;;) {
-    const auto timeout = static_cast<DWORD>(beats.wait_ms(GetTickCount64(), block.up != 0));
+    const auto timeout = static_cast<DWORD>(beats.wait_ms(GetTickCount64()));
     // When both are signalled the lower index is reported: an end comes
     // before a call.
     const HANDLE watched[] = {link.process.get(), link.wake.get()};
     const DWORD woke = WaitForMultipleObjects(2, watched, FALSE, timeout);
     if (woke == WAIT_OBJECT_0) return;
     const ULONGLONG now = GetTickCount64();
-    beats.look(read_beat(block), now);
+    beats.look(read_beat(block), block.up != 0, now);
     // No beat in time: frozen. A failed wait watches nothing: the same.
-    if ((woke != WAIT_TIMEOUT && woke != WAIT_OBJECT_0 + 1) || beats.silent(now, block.up != 0)) {
+    if ((woke != WAIT_TIMEOUT && woke != WAIT_OBJECT_0 + 1) || beats.silent(now)) {
       end_process(link.process.get());
       return;
     }

@@ -329,37 +329,43 @@ namespace {
 constexpr std::uint64_t kStart = 100000;  // the watch begins; the block holds 0
 
 // The first instant at which `beats` calls the program frozen, from `from`
-// on, looking every millisecond with nothing new written.
-std::uint64_t frozen_at(const BeatWatch& beats, std::uint64_t from, bool up = true) {
+// on, with no look meanwhile.
+std::uint64_t frozen_at(const BeatWatch& beats, std::uint64_t from) {
   std::uint64_t t = from;
-  while (!beats.silent(t, up) && t < from + 60000) ++t;
+  while (!beats.silent(t) && t < from + 60000) ++t;
   return t;
 }
 
 TEST(HearingBeats, TheSilenceRunsFromTheLastBeatNotFromTheLook) {
-  BeatWatch beats(kStart, 0);
-  beats.look(kStart + 1000, kStart + 1900);  // written at +1000, seen 900 ms later
+  BeatWatch beats(kStart, 0, true);
+  beats.look(kStart + 1000, true, kStart + 1900);  // written at +1000, seen 900 ms later
   EXPECT_EQ(frozen_at(beats, kStart + 1900), kStart + 1000 + BeatWatch::kSilenceMs);
   // It wakes once a second until the last stretch, which ends at the limit.
-  EXPECT_EQ(beats.wait_ms(kStart + 1900, true), BeatWatch::kLookMs);
-  EXPECT_EQ(beats.wait_ms(kStart + 2900, true), 600u);
-  EXPECT_EQ(beats.wait_ms(kStart + 3500, true), 0u);
+  EXPECT_EQ(beats.wait_ms(kStart + 1900), BeatWatch::kLookMs);
+  EXPECT_EQ(beats.wait_ms(kStart + 2900), 600u);
+  EXPECT_EQ(beats.wait_ms(kStart + 3500), 0u);
   // The same time read again is no beat.
-  beats.look(kStart + 1000, kStart + 3000);
-  EXPECT_TRUE(beats.silent(kStart + 3500, true));
+  beats.look(kStart + 1000, true, kStart + 3000);
+  EXPECT_TRUE(beats.silent(kStart + 3500));
   // A later one is.
-  beats.look(kStart + 3400, kStart + 3450);
-  EXPECT_FALSE(beats.silent(kStart + 3500, true));
+  beats.look(kStart + 3400, true, kStart + 3450);
+  EXPECT_FALSE(beats.silent(kStart + 3500));
 }
 
 TEST(HearingBeats, LongerBeforeTheFirstBeatAndUntilTheProgramIsUp) {
-  BeatWatch beats(kStart, 0);
-  beats.look(0, kStart + 5000);  // what the block held at the start
-  EXPECT_EQ(frozen_at(beats, kStart, true), kStart + BeatWatch::kFirstBeatMs);
-  beats.look(kStart + 6000, kStart + 6000);
-  EXPECT_EQ(frozen_at(beats, kStart + 6000, false), kStart + 6000 + BeatWatch::kFirstBeatMs);
-  EXPECT_EQ(frozen_at(beats, kStart + 6000, true), kStart + 6000 + BeatWatch::kSilenceMs);
-  EXPECT_EQ(beats.wait_ms(kStart + 6000, false), BeatWatch::kLookMs);
+  BeatWatch beats(kStart, 0, true);
+  beats.look(0, true, kStart + 500);  // what the block held at the start
+  EXPECT_EQ(frozen_at(beats, kStart + 500), kStart + BeatWatch::kFirstBeatMs);
+  EXPECT_EQ(beats.wait_ms(kStart + 500), BeatWatch::kLookMs);
+
+  // A program started again beats once, then takes its time to lock: 10 s.
+  BeatWatch resumed(kStart, 0, false);
+  resumed.look(kStart + 100, false, kStart + 1000);
+  EXPECT_EQ(frozen_at(resumed, kStart + 1000), kStart + 100 + BeatWatch::kFirstBeatMs);
+  // Up 6 s later, with no beat since: the usual silence, from the look that
+  // saw it up.
+  resumed.look(kStart + 100, true, kStart + 6100);
+  EXPECT_EQ(frozen_at(resumed, kStart + 6100), kStart + 6100 + BeatWatch::kSilenceMs);
 }
 
 // What a program left in the block before it froze, seen first at a look a
@@ -375,14 +381,14 @@ void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
 class LeftBehind : public testing::TestWithParam<LeftCase> {};
 
 TEST_P(LeftBehind, NeverKeepsAFrozenProgramFromBeingFound) {
-  BeatWatch beats(kStart, 0);
-  beats.look(kStart + 1000, kStart + 1000);
-  beats.look(GetParam().written, kStart + 2000);
+  BeatWatch beats(kStart, 0, true);
+  beats.look(kStart + 1000, true, kStart + 1000);
+  beats.look(GetParam().written, true, kStart + 2000);
   EXPECT_EQ(frozen_at(beats, kStart + 2000), GetParam().frozen_at);
   // However long it goes on being read.
   for (std::uint64_t t = kStart + 2000; t < kStart + 10000; t += 1000)
-    beats.look(GetParam().written, t);
-  EXPECT_TRUE(beats.silent(GetParam().frozen_at, true));
+    beats.look(GetParam().written, true, t);
+  EXPECT_TRUE(beats.silent(GetParam().frozen_at));
 }
 
 INSTANTIATE_TEST_SUITE_P(
