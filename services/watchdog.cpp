@@ -8,6 +8,7 @@
 #include "services/fail_closed.h"
 #include "services/process_guard.h"
 #include "win32/screen_saver_running.h"
+#include "win32/thread_stack.h"
 #include "win32/watchdog_block.h"
 #include "win32/window_class.h"
 
@@ -114,9 +115,9 @@ void write_state(WatchdogBlock& block, std::span<const std::uint8_t> record) {
 
 KernelHandle inheritable(HANDLE handle, DWORD rights) {
   HANDLE self = GetCurrentProcess();
-  HANDLE duplicate = nullptr;
-  if (!DuplicateHandle(self, handle, self, &duplicate, rights, TRUE, 0)) return {};
-  return KernelHandle(duplicate);
+  KernelHandle duplicate;
+  if (!DuplicateHandle(self, handle, self, duplicate.put(), rights, TRUE, 0)) return {};
+  return duplicate;
 }
 
 // Ends a process that no longer counts, so that it does not come back
@@ -518,6 +519,9 @@ constexpr DWORD kBusyBeatMs = 500;
 constexpr DWORD kBusyBeatsAtMost = 120;  // a minute: work that never ends still stops them
 
 DWORD WINAPI busy_beats(void* param) {
+  // It lives through a slow hash: what Wine zeroed of its stack as it
+  // started need not stay resident meanwhile.
+  give_back_unused_stack();
   auto* watchdog = static_cast<Watchdog*>(param);
   watchdog->beat_while_busy();
   return 0;
