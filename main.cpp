@@ -137,6 +137,7 @@ int run(HINSTANCE instance) {
                        fetched_after_wait->wParam == id;
     fetched_after_wait = nullptr;  // a tick inside this one's handling is not it
     system.watchdog().set_loop_saw_running(fresh);
+    const holdrim::win::OwnLoopTimer::Tick tick(window.hwnd(), id);
     timer.on_timer(id);
     system.watchdog().set_loop_saw_running(false);
   });

@@ -256,7 +256,7 @@ bool WinLockScreen::painted() {
   // paint waiting in the thread's queue. (Only the QS_PAINT bit of "new since
   // the last look" is cleared, which no loop of the program waits on.)
   bool waiting =
-      !OwnLoopTimer::take() && (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
+      !OwnLoopTimer::tick_after_paints() && (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
   if (waiting) {
     std::vector<HWND> windows = covers_.windows();
     windows.push_back(lock_.get());
