@@ -19,6 +19,9 @@ SESSIONS_DIR = E2E_DIR / "sessions"
 ARTIFACTS_DIR = E2E_DIR / "artifacts"
 
 SCREEN_SIZE = (1024, 768)
+# The two monitors of Session(two_monitors=True): Xephyr's screens, which
+# Xinerama puts side by side from the left, the first one primary.
+TWO_MONITORS = ((800, 480), (640, 480))
 SKIP_EXIT_CODE = 77
 
 MAIN_CLASS = "Holdrim2.FRMmain"

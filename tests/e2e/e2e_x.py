@@ -5,7 +5,7 @@ import os
 import subprocess
 import time
 
-from e2e_common import HarnessError, _end_process, read_line
+from e2e_common import TWO_MONITORS, HarnessError, _end_process, read_line
 
 
 def _start_x_server(argv, env=None):
@@ -48,7 +48,8 @@ class XInput:
         """Moves the pointer over Wine's desktop (by default its bottom right
         corner), so that the X server gives it the keys."""
         if x is None:
-            width, height = (1440, 480) if self.two_monitors else self.screen
+            width, height = ((sum(w for w, _ in TWO_MONITORS), max(h for _, h in TWO_MONITORS))
+                             if self.two_monitors else self.screen)
             x, y = width - 1, height - 1
         self.mouse_move(x, y)
 

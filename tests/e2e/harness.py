@@ -139,7 +139,7 @@ from pathlib import Path
 from e2e_common import (  # noqa: F401
     ARTIFACTS_DIR, BUILD_DIR, COVER_CLASS, DRIVER, E2E_DIR, IDNO, IDOK, IDYES, LOCK_CLASS,
     MAIN_CAPTION, MAIN_CLASS, MSGBOX_CLASS, OPEN_TITLE, SCREEN_SIZE, SESSIONS_DIR, SKIP_EXIT_CODE,
-    SOURCE_DIR, TEMPLATE_PREFIX, WIN32_DIR, WIN64_DIR, HarnessError, _end_process, shown_version,
+    SOURCE_DIR, TEMPLATE_PREFIX, TWO_MONITORS, WIN32_DIR, WIN64_DIR, HarnessError, _end_process, shown_version,
     twips_to_px, wait_until)
 from e2e_driver import DriverCommands, _ServedDriver
 from e2e_prefix import (  # noqa: F401
@@ -290,9 +290,9 @@ class Session(DriverCommands, XInput, ScreenCapture):
             self._x_servers.append(host)
             (self.dir / "servers").write_text(str(host.pid))
             env = dict(os.environ, DISPLAY=host_display)
+            screens = [arg for size in TWO_MONITORS for arg in ("-screen", "%dx%d" % size)]
             nested, self.display = _start_x_server(
-                ["Xephyr", "-screen", "800x480", "-screen", "640x480", "+xinerama",
-                 "-nolisten", "tcp"], env=env)
+                ["Xephyr", *screens, "+xinerama", "-nolisten", "tcp"], env=env)
             self._x_servers.append(nested)
         else:
             server, self.display = _start_x_server(
@@ -303,6 +303,31 @@ class Session(DriverCommands, XInput, ScreenCapture):
         self._driver = _ServedDriver(self.env)
         # The first answer also means the wineserver and the desktop are up.
         self.drive("dpi", timeout=60)
+        if self.two_monitors:
+            self._wait_for_two_monitors()
+
+    def _wait_for_two_monitors(self):
+        """Waits until Wine reports Xephyr's two screens as its monitors.
+        Wine's desktop process (explorer.exe) publishes the monitors it finds
+        on the X server to every process of the prefix; a desktop process
+        that ends before it has (or that has no X display) leaves Wine on its
+        stand-in of one 1024x768 monitor, which the driver's first answer
+        does not show."""
+        want, left = [], 0
+        for width, height in TWO_MONITORS:
+            want.append([left, 0, left + width, height])
+            left += width
+        seen = []
+
+        def both_up():
+            seen[:] = [m["rect"] for m in self.monitors()]
+            return sorted(seen) == want
+        try:
+            wait_until(both_up, 10, "Wine to report Xephyr's two screens as its monitors")
+        except HarnessError as e:
+            desktop = "runs" if self.wine_processes("explorer.exe") else "is not running"
+            raise HarnessError(f"{e}: Wine reports {seen}, not {want}; Wine's desktop "
+                               f"process (explorer.exe) {desktop}") from None
 
     def stop(self):
         if not self._started and not self._x_servers:
