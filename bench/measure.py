@@ -36,6 +36,7 @@ PROGRAMS = {
 }
 FLOORS = ("floor", "plain floor")
 # Wine's relay trace of LockWorkStation alone, for the runs that kill holdrim2.
+RSS_SECONDS = 3.0  # see counts()
 RELAY = (r"Software\Wine\Debug", "RelayInclude", "user32.LockWorkStation")
 LOCK_CALL = b"Call user32.LockWorkStation("
 
@@ -386,13 +387,22 @@ def counts(session, run):
     GDI and USER objects and kernel handles (GetGuiResources,
     GetProcessHandleCount: null under Wine, which implements neither). From
     Linux: the Wine process's open file descriptors (Wine's handles to files,
-    sections and the server), its threads and resident memory."""
+    sections and the server), its threads and resident memory: the least of
+    it over RSS_SECONDS, since what the last cycle loaded for a moment (the
+    hash's libraries under Wine, about 3 MiB, and a thread's stack) may still
+    be resident when a single look is taken, or already gone, which made a
+    single look swing by 3 MiB either way between runs."""
     c = tool(session, "counts", run.win_pid)
     c.pop("ok")
     st = status(run.pid)
     c["unix_fds"] = len(os.listdir(f"/proc/{run.pid}/fd"))
     c["unix_threads"] = int(st["Threads"][0])
-    c["rss_mib"] = int(st["VmRSS"][0]) / MiB
+    rss = int(st["VmRSS"][0])
+    deadline = time.monotonic() + RSS_SECONDS
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        rss = min(rss, int(status(run.pid)["VmRSS"][0]))
+    c["rss_mib"] = rss / MiB
     return c
 
 
@@ -566,7 +576,8 @@ def measure(args):
             sizes[name]["win32"] = exe_facts(exe32)
 
     samples, idle, pictures, endure, kills, freezes, guesses = [], [], {}, {}, [], [], {}
-    with harness.Session("bench", registry=(RELAY,)) as session:
+    registry = (RELAY,) + (((r"Software\Wine", "Version", args.windows),) if args.windows else ())
+    with harness.Session("bench", registry=registry) as session:
         for name in PROGRAMS:  # one warm-up run each: Wine's first start is slower
             one_pair_run(session, name)
         for i in range(args.pairs):  # alternating, so drift hits both alike

@@ -115,7 +115,7 @@ def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses
                                                       for r in idle)
         # The goal: at most one wake-up a second while locked and idle.
         watchdog["wakeups_met"] = watchdog["wakeups_per_s"] <= 1.05
-    report = {"pairs": args.pairs, "figures": figures, "plain_floor": plain, "idle": idle,
+    report = {"pairs": args.pairs, "windows": args.windows, "figures": figures, "plain_floor": plain, "idle": idle,
               "watchdog": watchdog,
               "pictures": pictures,
               "endurance": endure, "guessing": guesses, "exes": sizes,
@@ -254,8 +254,9 @@ def write_table(lines, report):
     if BEGIN not in text or END not in text:
         print(f"{TABLE_FILE} has no {BEGIN} ... {END}: not written", file=sys.stderr)
         return
+    windows = f" reporting {report['windows']}" if report.get("windows") else ""
     body = [BEGIN, f"Measured {report['when']}, {report['pairs']} pairs, Wine "
-            f"{wine_version()}, under Xvfb:", ""] + table_file_lines(lines) + [END]
+            f"{wine_version()}{windows}, under Xvfb:", ""] + table_file_lines(lines) + [END]
     head, rest = text.split(BEGIN, 1)
     tail = rest.split(END, 1)[1]
     TABLE_FILE.write_text(head + "\n".join(body) + tail, encoding="utf-8")

@@ -3,7 +3,7 @@
 
     python3 bench/run.py [PAIRS] [--cycles N] [--applies N] [--idle-seconds S]
                          [--idle-pairs N] [--largest WxH] [--guess-seconds S]
-                         [--no-write]
+                         [--windows VERSION] [--no-write]
 
 After a build (scripts/build.sh), one Wine prefix and one virtual X display
 hold the whole run. The floor (bench/minimal.cpp, built in the same run) does
@@ -46,6 +46,11 @@ prompt as fast as xdotool types them for --guess-seconds (60), and how many
 of them were checked, beside the bound of the wait schedule for the first
 minute and the first hour.
 
+With --windows (winecfg's name: win7, win10), Wine reports that version of
+Windows to the programs for the whole run instead of its default, Windows 7:
+where the system has an event for a switch of the input desktop (Windows 8
+and later), holdrim2's locked tick does not look at the desktop itself.
+
 Prints every figure's medians, min and max, the median of the per-pair ratio
 and difference, and its goal, met or missed; writes build/bench.json and the
 results table in docs/BENCHMARK.md between its marker comments (not with
@@ -77,6 +82,9 @@ def parse_args(argv):
                    help="the largest picture, WxH (0: no picture figures)")
     p.add_argument("--guess-seconds", type=float, default=60.0,
                    help="wrong passwords typed for this long (0: no guessing figure)")
+    p.add_argument("--windows", metavar="VERSION",
+                   help="the Windows version Wine reports, by winecfg's name (win7, win10): "
+                        "its default (Windows 7 here) unless given")
     p.add_argument("--no-write", "--no-readme", dest="no_write", action="store_true",
                    help="leave docs/BENCHMARK.md alone")
     p.add_argument("--out", type=Path, default=harness.BUILD_DIR / "bench.json")
