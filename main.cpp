@@ -18,6 +18,7 @@
 #include "services/single_copy.h"
 #include "services/watchdog.h"
 #include "services/win_system.h"
+#include "win32/system_dll.h"
 #include "win32/thread_stack.h"
 #include "windows/common_dialogs.h"
 #include "windows/lock_window.h"
@@ -34,11 +35,9 @@ namespace {
 // read only the call. Looked up, because older systems lack it.
 void declare_dpi_aware() {
   using SetProcessDPIAwareFn = BOOL(WINAPI*)();
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  if (!user32) return;
-  auto fn = reinterpret_cast<SetProcessDPIAwareFn>(
-      reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")));
-  if (fn) fn();
+  if (const auto declare =
+          holdrim::win::loaded_function<SetProcessDPIAwareFn>(L"user32.dll", "SetProcessDPIAware"))
+    declare();
 }
 
 // The next message for the loop, false when there is none to handle. While a
@@ -130,14 +129,9 @@ int run(HINSTANCE instance) {
   // has answered that for the tick it fetched right after seeing the
   // watchdog's process run; a tick fetched by anything else (a message box's
   // modal loop, which waits on no process) asks the system itself.
-  const MSG* fetched_after_wait = nullptr;
   window.set_timer_handler([&](UINT_PTR id) {
-    const bool fresh = fetched_after_wait && fetched_after_wait->message == WM_TIMER &&
-                       fetched_after_wait->hwnd == window.hwnd() &&
-                       fetched_after_wait->wParam == id;
-    fetched_after_wait = nullptr;  // a tick inside this one's handling is not it
-    system.watchdog().set_loop_saw_running(fresh);
     const holdrim::win::OwnLoopTimer::Tick tick(window.hwnd(), id);
+    system.watchdog().set_loop_saw_running(tick.watchdog_seen_running());
     timer.on_timer(id);
     system.watchdog().set_loop_saw_running(false);
   });
@@ -160,10 +154,8 @@ int run(HINSTANCE instance) {
 
   MSG msg;
   for (;;) {
-    fetched_after_wait = nullptr;
     bool saw_running = false;
     if (!next_message(msg, system.watchdog(), form, saw_running)) continue;
-    if (saw_running) fetched_after_wait = &msg;
     if (msg.message == WM_QUIT) {
       // Which the program never posts: the logic ignores it while locked and
       // otherwise ends the program through its clean-up.
@@ -173,7 +165,7 @@ int run(HINSTANCE instance) {
     if (holdrim::win::TimerFilter::forged(msg)) continue;  // also where the hook is missing
     timer_filter.before_dispatch(msg);
     // The main window's dialog manager dispatches what it does not keep.
-    holdrim::win::OwnLoopTimer::dispatching(msg);
+    holdrim::win::OwnLoopTimer::dispatching(msg, saw_running);
     if (!window.pre_translate(msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);

@@ -16,6 +16,7 @@
 #endif
 
 #include "logic/command_line.h"
+#include "win32/system_dll.h"
 
 namespace holdrim::win {
 
@@ -83,14 +84,10 @@ void cut_native_process_parameters(std::wstring_view name) {
   using QueryFn = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
   using ReadFn = LONG(WINAPI*)(HANDLE, ULONG64, void*, ULONG64, ULONG64*);
   using WriteFn = LONG(WINAPI*)(HANDLE, ULONG64, const void*, ULONG64, ULONG64*);
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  if (!ntdll || name.empty()) return;
-  auto find = [ntdll](const char* call) {
-    return reinterpret_cast<void*>(GetProcAddress(ntdll, call));
-  };
-  const auto query = reinterpret_cast<QueryFn>(find("NtWow64QueryInformationProcess64"));
-  const auto read = reinterpret_cast<ReadFn>(find("NtWow64ReadVirtualMemory64"));
-  const auto write = reinterpret_cast<WriteFn>(find("NtWow64WriteVirtualMemory64"));
+  if (name.empty()) return;
+  const auto query = loaded_function<QueryFn>(L"ntdll.dll", "NtWow64QueryInformationProcess64");
+  const auto read = loaded_function<ReadFn>(L"ntdll.dll", "NtWow64ReadVirtualMemory64");
+  const auto write = loaded_function<WriteFn>(L"ntdll.dll", "NtWow64WriteVirtualMemory64");
   if (!read || !write) return;
   struct BasicInformation64 {  // PROCESS_BASIC_INFORMATION, 64-bit
     LONG exit_status;

@@ -1,5 +1,7 @@
 #include "services/desktop_watch.h"
 
+#include "win32/system_dll.h"
+
 namespace holdrim::win {
 
 namespace {
@@ -29,10 +31,7 @@ DesktopWatch::~DesktopWatch() { g_events = nullptr; }
 bool DesktopWatch::reports_switches() const {
   if (!hook_) return false;
   using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  auto get_version = ntdll ? reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(
-                                 GetProcAddress(ntdll, "RtlGetVersion")))
-                           : nullptr;
+  const auto get_version = loaded_function<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!get_version || get_version(&version) != 0) return false;

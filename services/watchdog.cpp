@@ -8,6 +8,7 @@
 #include "services/fail_closed.h"
 #include "services/process_guard.h"
 #include "win32/screen_saver_running.h"
+#include "win32/system_dll.h"
 #include "win32/thread_stack.h"
 #include "win32/watchdog_block.h"
 #include "win32/window_class.h"
@@ -63,10 +64,7 @@ DWORD parent_process_id() {
   };
   using QueryFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
   constexpr int kProcessBasicInformation = 0;
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  auto query = ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
-                           GetProcAddress(ntdll, "NtQueryInformationProcess")))
-                     : nullptr;
+  const auto query = loaded_function<QueryFn>(L"ntdll.dll", "NtQueryInformationProcess");
   BasicInformation info{};
   if (!query ||
       query(GetCurrentProcess(), kProcessBasicInformation, &info, sizeof info, nullptr) != 0)

@@ -32,4 +32,16 @@ Function system_function(const wchar_t* dll, const char* function) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, function)));
 }
 
+// `function` of `module`, a DLL every process of the program has loaded
+// already (ntdll.dll, user32.dll, comctl32.dll once the common controls are
+// set up), typed as the caller gives it: for what older systems, or systems
+// other than Windows, may lack. nullptr when the module is not loaded or has
+// no such function. Nothing is loaded, and nothing unloaded.
+template <typename Function>
+Function loaded_function(const wchar_t* module, const char* function) {
+  HMODULE loaded = GetModuleHandleW(module);
+  if (!loaded) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(loaded, function)));
+}
+
 }  // namespace holdrim::win

@@ -7,6 +7,7 @@
 
 #include "logic/texts.h"
 #include "win32/dc.h"
+#include "win32/system_dll.h"
 #include "win32/utf.h"
 #include "win32/window_class.h"
 
@@ -23,13 +24,9 @@ constexpr int kPadding = 4;  // pixels around the icon and the text, at 96 DPI
 // ntdll's wine_get_version, which only Wine has.
 bool system_warns() {
   static const bool warns = [] {
-    if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        ntdll && GetProcAddress(ntdll, "wine_get_version"))
-      return false;
-    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
-    auto get_version = comctl ? reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(
-                                    GetProcAddress(comctl, "DllGetVersion")))
-                              : nullptr;
+    using WineVersionFn = const char*(CDECL*)();
+    if (loaded_function<WineVersionFn>(L"ntdll.dll", "wine_get_version")) return false;
+    const auto get_version = loaded_function<DLLGETVERSIONPROC>(L"comctl32.dll", "DllGetVersion");
     DLLVERSIONINFO info{};
     info.cbSize = sizeof info;
     return get_version && SUCCEEDED(get_version(&info)) && info.dwMajorVersion >= 6;
