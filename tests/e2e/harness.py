@@ -139,8 +139,8 @@ from pathlib import Path
 from e2e_common import (  # noqa: F401
     ARTIFACTS_DIR, BUILD_DIR, COVER_CLASS, DRIVER, E2E_DIR, IDNO, IDOK, IDYES, LOCK_CLASS,
     MAIN_CAPTION, MAIN_CLASS, MSGBOX_CLASS, OPEN_TITLE, SCREEN_SIZE, SESSIONS_DIR, SKIP_EXIT_CODE,
-    SOURCE_DIR, TEMPLATE_PREFIX, TWO_MONITORS, WIN32_DIR, WIN64_DIR, HarnessError, _end_process, shown_version,
-    twips_to_px, wait_until)
+    SOURCE_DIR, TEMPLATE_PREFIX, TWO_MONITORS, WIN32_DIR, WIN64_DIR, HarnessError, _end_process,
+    shown_version, twips_to_px, wait_until)
 from e2e_driver import DriverCommands, _ServedDriver
 from e2e_prefix import (  # noqa: F401
     _copy_prefix, _reg_edit, _use_desktop, _wine_env, _windows_path, make_template_prefix)
