@@ -5,7 +5,9 @@
 #     holdrim2-x86.exe   32-bit Windows (also runs on 64-bit Windows)
 #     README.txt         a short guide for Windows users
 #     SHA256SUMS         the SHA-256 of the three files above
-#   dist/SHA256SUMS      the SHA-256 of the zip and of the two programs
+#   dist/SHA256SUMS      the SHA-256 of the zip
+# Each SHA256SUMS names only the files beside it, so that `sha256sum -c
+# SHA256SUMS` checks it where it is: in dist/, and in the unpacked zip.
 # The same commit gives the same bytes: the programs carry no link time, and
 # the zip's entries are sorted, with a fixed date and fixed attributes.
 set -euo pipefail
@@ -49,7 +51,6 @@ with zipfile.ZipFile(zip_path, "w") as archive:
         entry.external_attr = 0x20  # the archive attribute only
         archive.writestr(entry, files[name], compresslevel=9)
 outside = {zip_path.name: zip_path.read_bytes()}
-outside.update({n: files[n] for n in ("holdrim2-x64.exe", "holdrim2-x86.exe")})
 Path("dist/SHA256SUMS").write_bytes(sums(outside))
 print(f"{zip_path}\n" + sums(outside).decode("ascii"), end="")
 PY

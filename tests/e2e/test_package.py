@@ -1,11 +1,13 @@
 """The release package (scripts/package.sh) as a Windows user gets it: the
 zip holds the two programs, README.txt and SHA256SUMS, with fixed dates and no
-link time in the programs; each packaged program starts and shows its notice;
-the program icon holds every size Explorer and the task switcher ask for."""
+link time in the programs; each SHA256SUMS checks with sha256sum -c where it
+sits, in dist/ and in the unpacked zip; the version resource says the version
+as Windows writes it; each packaged program starts and shows its notice; the
+program icon holds every size Explorer and the task switcher ask for."""
 
-import hashlib
 import os
 import struct
+import subprocess
 import unittest
 import zipfile
 
@@ -44,6 +46,26 @@ def version_strings(data):
     return values
 
 
+def fixed_versions(data):
+    """The file and product versions of a PE file's VS_FIXEDFILEINFO, as
+    "a.b.c.d"."""
+    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    assert at >= 0, "no VS_FIXEDFILEINFO"
+    file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<4I", data, at + 8)
+
+    def dotted(ms, ls):
+        return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+    return dotted(file_ms, file_ls), dotted(product_ms, product_ls)
+
+
+def sha256sum_check(folder):
+    """sha256sum -c SHA256SUMS run in `folder`: its output, or a failure."""
+    run = subprocess.run(["sha256sum", "--strict", "-c", "SHA256SUMS"], cwd=folder,
+                         capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, f"sha256sum -c in {folder}:\n{run.stdout}{run.stderr}"
+    return run.stdout
+
+
 class PackageTest(harness.E2ETestCase):
     @classmethod
     def setUpClass(cls):
@@ -62,13 +84,9 @@ class PackageTest(harness.E2ETestCase):
             self.assertEqual({e.date_time for e in entries}, {(1980, 1, 1, 0, 0, 0)})
             files = {e.filename: archive.read(e) for e in entries}
 
-        listed = {}
-        for line in files["SHA256SUMS"].decode("ascii").splitlines():
-            digest, name = line.split("  ", 1)
-            listed[name] = digest
-        self.assertEqual(sorted(listed), [n for n in NAMES if n != "SHA256SUMS"])
-        for name, digest in listed.items():
-            self.assertEqual(hashlib.sha256(files[name]).hexdigest(), digest, name)
+        # Beside the zip, SHA256SUMS names the zip alone: every file it names
+        # is there.
+        self.assertEqual(sha256sum_check(DIST), f"{self.zip_path.name}: OK\n")
         readme = files["README.txt"].decode("utf-8")
         heading = f"Holdrim2 {harness.shown_version()} (beta) for Windows\r\n"
         self.assertTrue(readme.startswith(heading), readme.splitlines()[0])
@@ -83,12 +101,19 @@ class PackageTest(harness.E2ETestCase):
             self.assertEqual(strings.get("FileDescription"),
                              f"Holdrim2 workstation lock ({bits})", name)
             self.assertEqual(strings.get("OriginalFilename"), name)
+            # Windows writes a file's version with four numbers: 2.0.1 is 2.0.1.0.
+            four = harness.shown_version() + ".0"
+            self.assertEqual(strings.get("FileVersion"), four, name)
+            self.assertEqual(fixed_versions(files[name]), (four, four), name)
 
         s = self.session()
         unpacked = s.dir / "package"
         unpacked.mkdir()
         for name, data in files.items():
             (unpacked / name).write_bytes(data)
+        # Inside the zip, SHA256SUMS names every other file of it.
+        self.assertEqual(sha256sum_check(unpacked),
+                         "".join(f"{n}: OK\n" for n in NAMES if n != "SHA256SUMS"))
         for name in ("holdrim2-x64.exe", "holdrim2-x86.exe"):
             with self.subTest(name):
                 s.launch(exe=unpacked / name)
