@@ -40,6 +40,9 @@ class LockGuard {
   // The task-switching keys should be held back, and the hook that holds
   // them could not be put in place.
   bool keys_failed() const { return keys_held_ && system_.task_keys_failed(); }
+  // Locked, and the access rules of the program or of one of its threads
+  // could not be set.
+  bool rules_failed() const { return lock_shown_ && system_.access_rules_failed(); }
 
  private:
   void update();

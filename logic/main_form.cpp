@@ -473,7 +473,11 @@ void MainForm::check_holding() {
       failed = text::kCoverNotPainted;
       break;
     case LockScreenHost::Fault::kNone:
-      if (guard_.keys_failed()) failed = text::kTaskKeysNotHeld;
+      if (guard_.keys_failed()) {
+        failed = text::kTaskKeysNotHeld;
+      } else if (guard_.rules_failed()) {
+        failed = text::kAccessRulesNotSet;
+      }
       break;
   }
   if (failed.empty()) return;

@@ -87,9 +87,9 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   // The record to the watchdog, when one runs.
   void hand_over();
   void set_enabled(Control c, bool enabled);
-  // After Lock and once a tick while locked: when the lock screen or the
-  // keyboard hook does not hold, the system's own lock takes over, once a
-  // lock, and the user is told what failed.
+  // After Lock and once a tick while locked: when the lock screen, the
+  // keyboard hook or the access rules do not hold, the system's own lock
+  // takes over, once a lock, and the user is told what failed.
   void check_holding();
 
   // The handlers, named for what they do; on_click and the other events map

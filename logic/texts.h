@@ -84,6 +84,9 @@ inline constexpr std::string_view kCoverNotPainted =
 inline constexpr std::string_view kTaskKeysNotHeld =
     "Holdrim2 could not hold back the task-switching keys (Alt+Tab, the Windows keys), so it has "
     "asked for the system's own lock.";
+inline constexpr std::string_view kAccessRulesNotSet =
+    "Holdrim2 could not set the access rules that keep other programs from ending or stopping "
+    "it, so it has asked for the system's own lock.";
 
 // Options panel.
 inline constexpr std::string_view kMessageTextEmpty =

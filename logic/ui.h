@@ -230,6 +230,11 @@ class System {
   // true once the hook last asked for could not be put in place: its thread
   // or the hook itself could not be made.
   virtual bool task_keys_failed() const = 0;
+  // true when the access rules that keep the user's other programs from
+  // ending, suspending or reading the program could not be set: the
+  // process's own, at its start, or a thread's, at its start or at the last
+  // Lock.
+  virtual bool access_rules_failed() const = 0;
   // While the keys are held: the hook made again, in place of one that the
   // system may have removed without a word (Windows removes a low-level
   // hook that does not answer in time, as when the program stood still).

@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -94,11 +95,15 @@ class Rules {
   std::optional<AccessList> threads_;
 };
 
-void set_rules(HANDLE object, PACL rules) {
-  if (rules)
-    SetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, rules,
-                    nullptr);
+// Rules that could not be made, or that the system refused, leave the
+// object open to the user's other programs: false.
+bool set_rules(HANDLE object, PACL rules) {
+  return rules && SetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, rules, nullptr) == ERROR_SUCCESS;
 }
+
+std::atomic<bool> g_process_failed{false};
+std::atomic<bool> g_threads_failed{false};
 
 // Made once, at the first call: guard_this_process's, before any other
 // thread runs.
@@ -110,29 +115,35 @@ Rules& rules() {
 }  // namespace
 
 void guard_this_process() {
-  set_rules(GetCurrentProcess(), rules().process());
+  g_process_failed.store(!set_rules(GetCurrentProcess(), rules().process()));
   guard_threads();
 }
 
 // A thread that has its rules already cannot be opened to set them again
-// (that is the point): only the ones that have none are.
+// (that is the point): only the ones that have none are. One that cannot be
+// opened at all has ended since the snapshot, or has its rules.
 void guard_threads() {
   PACL threads = rules().threads();
-  set_rules(GetCurrentThread(), threads);
+  bool all = set_rules(GetCurrentThread(), threads);
   const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-  if (!snapshot) return;
+  if (!snapshot) all = false;
   const DWORD own = GetCurrentProcessId();
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+  for (BOOL more = snapshot && Thread32First(snapshot.get(), &entry); more;
        more = Thread32Next(snapshot.get(), &entry)) {
     if (entry.th32OwnerProcessID != own || entry.th32ThreadID == GetCurrentThreadId()) continue;
     const KernelHandle thread(OpenThread(WRITE_DAC, FALSE, entry.th32ThreadID));
-    if (thread) set_rules(thread.get(), threads);
+    if (thread && !set_rules(thread.get(), threads)) all = false;
   }
+  g_threads_failed.store(!all);
 }
 
-void guard_thread(HANDLE thread) { set_rules(thread, rules().threads()); }
+void guard_thread(HANDLE thread) {
+  if (!set_rules(thread, rules().threads())) g_threads_failed.store(true);
+}
+
+bool access_rules_failed() { return g_process_failed.load() || g_threads_failed.load(); }
 
 namespace {
 

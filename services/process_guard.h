@@ -22,7 +22,7 @@
 namespace holdrim::win {
 
 // This process and each of its threads. Where a call fails the rest are
-// still made; nothing is reported.
+// still made, and access_rules_failed() says so.
 void guard_this_process();
 
 // The threads that the system or a library started since (COM's, say, for a
@@ -35,6 +35,12 @@ void guard_threads();
 
 // A thread the program starts, still suspended.
 void guard_thread(HANDLE thread);
+
+// The rules could not be set: the process's own at guard_this_process, or
+// a thread's since the last guard_threads that set every thread's (which
+// takes up any thread left with the ordinary rules before). From any
+// thread.
+bool access_rules_failed();
 
 // The rules as CreateProcessW takes them, for a copy of the program that
 // this one starts (the watchdog, or the program started again): the child

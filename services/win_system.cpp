@@ -8,6 +8,7 @@
 #include "logic/geometry.h"
 #include "services/command_line.h"
 #include "services/fail_closed.h"
+#include "services/process_guard.h"
 #include "win32/handle.h"
 #include "win32/modal_owner.h"
 #include "win32/screen_dpi.h"
@@ -64,6 +65,8 @@ void WinSystem::set_key_suppression(bool on) {
 void WinSystem::set_task_keys_held(bool on) { key_hook_.set(on); }
 
 bool WinSystem::task_keys_failed() const { return key_hook_.failed(); }
+
+bool WinSystem::access_rules_failed() const { return holdrim::win::access_rules_failed(); }
 
 void WinSystem::remake_task_keys_hook() { key_hook_.remake(); }
 

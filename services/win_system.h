@@ -13,6 +13,7 @@ class WinSystem final : public System {
   void set_key_suppression(bool on) override;
   void set_task_keys_held(bool on) override;
   bool task_keys_failed() const override;
+  bool access_rules_failed() const override;
   void remake_task_keys_hook() override;
   void set_accessibility_hotkeys_off(bool off) override;
   void set_lock_shown(bool shown) override;

@@ -318,6 +318,8 @@ class FakeWorld final : public MainWindow,
   }
   bool task_keys_fail = false;  // the hook cannot be put in place
   bool task_keys_failed() const override { return task_keys_held && task_keys_fail; }
+  bool rules_fail = false;  // the access rules could not be set
+  bool access_rules_failed() const override { return rules_fail; }
   bool hotkeys_off = false;  // the accessibility hotkeys
   void set_accessibility_hotkeys_off(bool off) override {
     hotkeys_off = off;

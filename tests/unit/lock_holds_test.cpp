@@ -293,7 +293,7 @@ TEST_F(Holding, TheShapeIsKeptOnEveryDisturbanceAndTickAndWhatCannotBeKeptGoesTo
 
 struct HoldFailCase {
   const char* name;
-  bool shows, paints, hook;
+  bool shows, paints, hook, rules;
   std::string_view told;
   bool at_lock;  // found at Lock itself, else at the next tick
 };
@@ -307,6 +307,7 @@ TEST_P(HoldingFails, TheSystemsLockIsAskedForOnceALockAndTheUserTold) {
     w.lock_shows = c.shows;
     w.lock_paints = c.paints;
     w.task_keys_fail = !c.hook;
+    w.rules_fail = !c.rules;
   };
   if (c.at_lock) fail();
   click(Control::CMDlock);
@@ -331,10 +332,18 @@ TEST_P(HoldingFails, TheSystemsLockIsAskedForOnceALockAndTheUserTold) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HoldingFails,
     testing::Values(
-        HoldFailCase{"cover_not_shown", false, true, true, text::kCoverNotShown, true},
-        HoldFailCase{"cover_not_painted", true, false, true, text::kCoverNotPainted, false},
-        HoldFailCase{"hook_thread_not_made", true, true, false, text::kTaskKeysNotHeld, true},
-        HoldFailCase{"hook_not_put_in_place", true, true, false, text::kTaskKeysNotHeld, false}),
+        HoldFailCase{"cover_not_shown", false, true, true, true, text::kCoverNotShown, true},
+        HoldFailCase{"cover_not_painted", true, false, true, true, text::kCoverNotPainted, false},
+        HoldFailCase{"hook_thread_not_made", true, true, false, true, text::kTaskKeysNotHeld,
+                     true},
+        HoldFailCase{"hook_not_put_in_place", true, true, false, true, text::kTaskKeysNotHeld,
+                     false},
+        // The process's own rules at its start; a thread's, set by the hook's
+        // thread after Lock returned.
+        HoldFailCase{"process_rules_not_set", true, true, true, false, text::kAccessRulesNotSet,
+                     true},
+        HoldFailCase{"thread_rules_not_set", true, true, true, false, text::kAccessRulesNotSet,
+                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Holding, WhileEverythingHoldsNothingIsAskedOrTold) {
@@ -345,6 +354,7 @@ TEST_F(Holding, WhileEverythingHoldsNothingIsAskedOrTold) {
   // Disable's keys are no lock: a hook that fails then calls for nothing.
   unlock();
   w.task_keys_fail = true;
+  w.rules_fail = true;
   press(Control::CMDd);
   ticks(2);
   EXPECT_EQ(w.system_locks, 0);
