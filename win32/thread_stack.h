@@ -9,9 +9,12 @@ namespace holdrim::win {
 
 // Tells the system that the calling thread's stack below what it uses now
 // (and a margin for what it calls meanwhile) holds nothing of interest: those
-// pages stay committed, and are resident again, zeroed, only once the stack
-// grows into them. Whatever was on them is gone, a secret too. Where the
-// system cannot do it nothing changes.
+// pages stay committed, and the system may take them out of memory without
+// writing them to the page file. Their content is then undefined: it may
+// still be what was there, or zeros. This wipes nothing, so it is called
+// only where the stack below holds nothing secret (as a thread starts); a
+// secret is wiped where it lies (logic/secret_text.h). Where the system
+// cannot do it nothing changes.
 void give_back_unused_stack();
 
 }  // namespace holdrim::win
