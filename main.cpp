@@ -18,7 +18,6 @@
 #include "services/single_copy.h"
 #include "services/watchdog.h"
 #include "services/win_system.h"
-#include "win32/system_dll.h"
 #include "win32/thread_stack.h"
 #include "windows/common_dialogs.h"
 #include "windows/lock_window.h"
@@ -29,16 +28,6 @@
 #include "windows/window_ids.h"
 
 namespace {
-
-// Positions are twips converted at the screen's real DPI, so the program
-// asks not to be scaled. The manifest says so too; this covers systems that
-// read only the call. Looked up, because older systems lack it.
-void declare_dpi_aware() {
-  using SetProcessDPIAwareFn = BOOL(WINAPI*)();
-  if (const auto declare =
-          holdrim::win::loaded_function<SetProcessDPIAwareFn>(L"user32.dll", "SetProcessDPIAware"))
-    declare();
-}
 
 // The next message for the loop, false when there is none to handle. While a
 // watchdog runs the loop waits on its process too, and its end is told to
@@ -100,7 +89,6 @@ int run(HINSTANCE instance) {
   holdrim::win::install_fault_handlers();
   holdrim::win::keep_secrets_off_the_page_file();
   holdrim::win::TimerFilter timer_filter;
-  declare_dpi_aware();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   // COM, for the pictures, starts with the first one (windows/picture.cpp).
