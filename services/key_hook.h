@@ -33,12 +33,17 @@ class KeyHook {
   // (made again, with the thread, where the thread has ended).
   void remake();
 
-  // Removes the hook at once from any thread, for release_held.
+  // Removes the hook at once from any thread, for release_held. Frees
+  // nothing: it runs in the fault handler.
   static void remove_now();
+
+  struct Run;  // what one hook thread works with (key_hook.cpp)
 
  private:
   KernelHandle thread_;
   DWORD thread_id_ = 0;
+  Run* run_ = nullptr;  // the thread's, while there is one
+  bool start_failed_ = false;
 };
 
 }  // namespace holdrim::win
