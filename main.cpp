@@ -1,7 +1,7 @@
 // Holdrim2's entry: builds the windows and the services, hands them to the
 // main window's logic, and runs the message loop. The program ends only
 // through System::end_now, after the logic's clean-up (MainForm). The same
-// file is also the program's watchdog (services/watchdog.h).
+// file is also the program's watchdog (services/watchdog_process.h).
 #include <windows.h>
 // After windows.h, which they build on.
 #include <commctrl.h>
@@ -16,7 +16,8 @@
 #include "services/process_guard.h"
 #include "services/secret_memory.h"
 #include "services/single_copy.h"
-#include "services/watchdog.h"
+#include "services/watchdog_process.h"
+#include "services/watchdog_program.h"
 #include "services/win_system.h"
 #include "win32/thread_stack.h"
 #include "windows/common_dialogs.h"
@@ -34,7 +35,7 @@ namespace {
 // the logic at once; a message box's modal loop leaves that to the tick.
 // `saw_running`: the wait saw the watchdog's process still running just
 // before the message was fetched.
-bool next_message(MSG& msg, holdrim::win::Watchdog& watchdog, holdrim::MainForm& form,
+bool next_message(MSG& msg, holdrim::win::WinWatchdog& watchdog, holdrim::MainForm& form,
                   bool& saw_running) {
   saw_running = false;
   if (HANDLE watched = watchdog.process()) {
@@ -93,7 +94,8 @@ int run(HINSTANCE instance) {
   InitCommonControlsEx(&controls);
   // COM, for the pictures, starts with the first one (windows/picture.cpp).
 
-  holdrim::win::WinSystem system;
+  holdrim::win::WinWatchdog watchdog;
+  holdrim::win::WinSystem system(watchdog);
   holdrim::win::WinMainWindow window(instance);
   if (!window.hwnd()) {
     // Without FRMmain there is nothing to show or to lock with: say so rather
@@ -107,7 +109,7 @@ int run(HINSTANCE instance) {
   chooser.set_owner(window.hwnd());
   holdrim::win::WinLockScreenFactory lock_factory(instance, window.owner());
   holdrim::win::WinCryptography crypto;
-  holdrim::MainForm form(window, timer, chooser, system, lock_factory, crypto);
+  holdrim::MainForm form(window, timer, chooser, system, lock_factory, crypto, watchdog);
 
   window.set_events(&form);
   window.set_session_events(&form);
@@ -119,20 +121,20 @@ int run(HINSTANCE instance) {
   // modal loop, which waits on no process) asks the system itself.
   window.set_timer_handler([&](UINT_PTR id) {
     const holdrim::win::OwnLoopTimer::Tick tick(window.hwnd(), id);
-    system.watchdog().set_loop_saw_running(tick.watchdog_seen_running());
+    watchdog.set_loop_saw_running(tick.watchdog_seen_running());
     timer.on_timer(id);
-    system.watchdog().set_loop_saw_running(false);
+    watchdog.set_loop_saw_running(false);
   });
   timer.set_events(&form);
 
-  system.watchdog().set_window(window.hwnd());
+  watchdog.set_window(window.hwnd());
   if (resumed) {
     // Locked at once from the record, watched by the watchdog that started
     // it: FRMmain is never shown unlocked.
-    system.watchdog().adopt(std::move(resumed->watchdog));
-    system.watchdog().beat();
+    watchdog.adopt(std::move(resumed->watchdog));
+    watchdog.beat();
     form.on_resume(resumed->record);
-    system.watchdog().mark_up();
+    watchdog.mark_up();
     resumed.reset();
     if (form.lock_over()) window.show();
   } else {
@@ -143,7 +145,7 @@ int run(HINSTANCE instance) {
   MSG msg;
   for (;;) {
     bool saw_running = false;
-    if (!next_message(msg, system.watchdog(), form, saw_running)) continue;
+    if (!next_message(msg, watchdog, form, saw_running)) continue;
     if (msg.message == WM_QUIT) {
       // Which the program never posts: the logic ignores it while locked and
       // otherwise ends the program through its clean-up.

@@ -15,18 +15,15 @@
 
 #include <cstdint>
 
+#include "logic/watchdog.h"
+
 namespace holdrim {
 
 class BeatWatch {
  public:
-  // No beat for this long while the program is up (its beats come once a
-  // tick) means it is frozen: half a second more than two ticks, since Wine
-  // with no window manager holds a thread about 2 s when it hides a window.
-  // Before its first beat, and until it says it is up, it has longer: a
-  // process can take seconds to start on a busy system, and loading a large
-  // lock picture again does too.
-  static constexpr std::uint64_t kSilenceMs = 2500;
-  static constexpr std::uint64_t kFirstBeatMs = 10000;
+  // No beat for kSilenceMs while the program is up means it is frozen;
+  // before its first beat, and until it says it is up, it has kStartUpMs
+  // (logic/watchdog.h).
   // The watchdog looks at least this often, and answers at each look.
   static constexpr std::uint64_t kLookMs = 1000;
 
@@ -45,7 +42,7 @@ class BeatWatch {
   std::uint64_t wait_ms(std::uint64_t now) const;
 
  private:
-  std::uint64_t limit() const { return heard_ && up_ ? kSilenceMs : kFirstBeatMs; }
+  std::uint64_t limit() const { return heard_ && up_ ? kSilenceMs : kStartUpMs; }
   std::uint64_t quiet(std::uint64_t now) const { return now > last_ ? now - last_ : 0; }
 
   std::uint64_t seen_;  // the time last read, beat or not

@@ -29,7 +29,7 @@ std::optional<std::string_view> untypeable(std::string_view password) {
 }  // namespace
 
 MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& system,
-                   LockScreenFactory& lock_factory, Cryptography& crypto)
+                   LockScreenFactory& lock_factory, Cryptography& crypto, Watchdog& watchdog)
     : window_(window),
       timer_(timer),
       chooser_(chooser),
@@ -38,7 +38,7 @@ MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& s
       suppression_(system),
       lock_(lock_factory, suppression_, window, system),
       guard_(system),
-      watchdog_(system) {}
+      watchdog_(system, watchdog) {}
 
 int MainForm::ask(std::string_view message, int style, std::string_view title) {
   lock_.on_box_opened();

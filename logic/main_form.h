@@ -20,7 +20,7 @@ namespace holdrim {
 class MainForm final : public MainWindowEvents, public TimerEvents, public SystemEvents {
  public:
   MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& system,
-           LockScreenFactory& lock_factory, Cryptography& crypto);
+           LockScreenFactory& lock_factory, Cryptography& crypto, Watchdog& watchdog);
 
   // Load handling: runs once, before the window is first shown. May end the
   // program (System::end_now).

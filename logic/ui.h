@@ -251,38 +251,6 @@ class System {
   virtual void set_lock_shown(bool shown) = 0;
   // The system's own lock of the workstation. false: it did not lock.
   virtual bool lock_workstation() = 0;
-  // The watchdog: a second process of the program that waits on this one.
-  // If this one ends without having dismissed it first (ended from outside,
-  // or by any fault), or stops beating, it hands the desktop to the system's
-  // own lock and starts the program again, locked, from `record` (a
-  // LockRecord, encoded), and watches that one. It starts once the
-  // program's pending painting is done, so that it never holds up the cover.
-  // While one runs or is about to start, the call hands it the record.
-  virtual void start_watchdog(std::span<const std::uint8_t> record) = 0;
-  // A newer record for the watchdog that runs or is about to start.
-  virtual void update_watchdog(std::span<const std::uint8_t> record) = 0;
-  // Tells it that the end is the program's own: it leaves once it has seen
-  // for itself that the program lives on unlocked (SystemEvents::lock_over).
-  // A no-op when none runs.
-  virtual void dismiss_watchdog() = 0;
-  // Started (or about to start), and neither ended nor dismissed since.
-  virtual bool watchdog_running() = 0;
-  // The program is alive: one beat for the watchdog, which sees it the next
-  // time it looks (about once a second) and answers.
-  virtual void beat_watchdog() = 0;
-  // The program's thread is about to be held up by work that may outlast
-  // the beats a watchdog waits for on a loaded machine (the slow hash, a
-  // picture's load): until keep_beating(false), beats come on their own,
-  // from another thread of the program, so that a healthy program is not
-  // taken for a frozen one. A program frozen whole (suspended, stopped in a
-  // debugger) beats no more, and work that never ends stops beating after a
-  // while all the same.
-  virtual void keep_beating(bool busy) = 0;
-  // true when the watchdog has answered since the last call.
-  virtual bool watchdog_answered() = 0;
-  // Ends the running watchdog, which no longer answers; watchdog_running()
-  // is false afterwards.
-  virtual void end_watchdog() = 0;
   // false while another desktop than the user's default one takes the input
   // (the secure desktop of Ctrl+Alt+Del, say).
   virtual bool default_desktop_has_input() const = 0;

@@ -11,54 +11,54 @@ void WatchdogKeeper::on_lock_shown(std::vector<std::uint8_t> record) {
   lost_ = false;
   restarted_since_tick_ = false;
   record_ = std::move(record);
-  system_.start_watchdog(record_);
+  watchdog_.start(record_);
   started();
 }
 
 void WatchdogKeeper::on_record(std::vector<std::uint8_t> record) {
   if (!locked_) return;
   record_ = std::move(record);
-  system_.update_watchdog(record_);
+  watchdog_.update(record_);
 }
 
 void WatchdogKeeper::busy() {
   if (!locked_) return;
-  system_.beat_watchdog();
-  system_.keep_beating(true);
+  watchdog_.beat();
+  watchdog_.keep_beating(true);
   busy_ = true;
 }
 
 void WatchdogKeeper::idle() {
   if (!busy_) return;
   busy_ = false;
-  system_.keep_beating(false);
-  if (locked_) system_.beat_watchdog();
+  watchdog_.keep_beating(false);
+  if (locked_) watchdog_.beat();
 }
 
 void WatchdogKeeper::on_unlock() {
   locked_ = false;
-  system_.dismiss_watchdog();
+  watchdog_.dismiss();
 }
 
 void WatchdogKeeper::before_end() {
   if (!locked_ || !end_asked_ || !system_.session_ending()) return;
   locked_ = false;
-  system_.dismiss_watchdog();
+  watchdog_.dismiss();
 }
 
 void WatchdogKeeper::on_tick() {
   restarted_since_tick_ = false;
   if (!locked_) return;
   const std::uint64_t now = system_.milliseconds();
-  if (system_.watchdog_answered()) {
+  if (watchdog_.answered()) {
     answered_ = true;
     heard_at_ = now;
-  } else if (now - heard_at_ >= (answered_ ? kSilenceMs : kFirstAnswerMs)) {
+  } else if (now - heard_at_ >= (answered_ ? kSilenceMs : kStartUpMs)) {
     // Frozen: ended here, and replaced below like one that ended.
-    system_.end_watchdog();
+    watchdog_.end();
   }
   check();
-  system_.beat_watchdog();
+  watchdog_.beat();
 }
 
 void WatchdogKeeper::on_ended() {
@@ -72,7 +72,7 @@ void WatchdogKeeper::on_ended() {
 // and a new watchdog takes the old one's place with the same record.
 void WatchdogKeeper::check() {
   if (!locked_) return;
-  if (system_.watchdog_running()) {
+  if (watchdog_.running()) {
     lost_ = false;
     return;
   }
@@ -81,7 +81,7 @@ void WatchdogKeeper::check() {
     system_.lock_workstation();
   }
   restarted_since_tick_ = true;
-  system_.start_watchdog(record_);
+  watchdog_.start(record_);
   started();
 }
 

@@ -19,20 +19,15 @@
 #include <vector>
 
 #include "logic/ui.h"
+#include "logic/watchdog.h"
 
 namespace holdrim {
 
 class WatchdogKeeper {
  public:
-  explicit WatchdogKeeper(System& system) : system_(system) {}
-
-  // No answer for this long while locked (the answers come about once a
-  // second): the watchdog is frozen. Half a second more than two ticks, since
-  // Wine with no window manager holds a thread about 2 s when it hides a
-  // window. A new one has longer for its first answer, since starting a
-  // process can take seconds on a busy system.
-  static constexpr std::uint64_t kSilenceMs = 2500;
-  static constexpr std::uint64_t kFirstAnswerMs = 10000;
+  // No answer for kSilenceMs while locked (the answers come about once a
+  // second): the watchdog is frozen. A new one has kStartUpMs for its first.
+  WatchdogKeeper(System& system, Watchdog& watchdog) : system_(system), watchdog_(watchdog) {}
 
   // Lock, after the cover is shown, with the lock's record.
   void on_lock_shown(std::vector<std::uint8_t> record);
@@ -70,6 +65,7 @@ class WatchdogKeeper {
   void started();
 
   System& system_;
+  Watchdog& watchdog_;
   std::vector<std::uint8_t> record_;  // the last one handed over
   bool locked_ = false;
   bool end_asked_ = false;

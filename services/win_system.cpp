@@ -82,15 +82,6 @@ void WinSystem::set_lock_shown(bool shown) { note_lock_shown(shown); }
 // Fails (ERROR_CALL_NOT_IMPLEMENTED) under Wine, which has no lock of its own.
 bool WinSystem::lock_workstation() { return LockWorkStation() != FALSE; }
 
-void WinSystem::start_watchdog(std::span<const std::uint8_t> record) { watchdog_.start(record); }
-void WinSystem::update_watchdog(std::span<const std::uint8_t> record) { watchdog_.update(record); }
-void WinSystem::dismiss_watchdog() { watchdog_.dismiss(); }
-bool WinSystem::watchdog_running() { return watchdog_.running(); }
-void WinSystem::beat_watchdog() { watchdog_.beat(); }
-void WinSystem::keep_beating(bool busy) { watchdog_.keep_beating(busy); }
-bool WinSystem::watchdog_answered() { return watchdog_.answered(); }
-void WinSystem::end_watchdog() { watchdog_.end(); }
-
 bool WinSystem::default_desktop_has_input() const {
   // The secure desktop of Ctrl+Alt+Del (Winlogon) is not the user's to open:
   // failing to open the input desktop means it is another one.

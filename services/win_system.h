@@ -4,12 +4,16 @@
 
 #include "logic/ui.h"
 #include "services/key_hook.h"
-#include "services/watchdog.h"
+#include "services/watchdog_program.h"
 
 namespace holdrim::win {
 
 class WinSystem final : public System {
  public:
+  // The program's side of its watchdog, which a dismissed one's end takes
+  // along (end_now).
+  explicit WinSystem(WinWatchdog& watchdog) : watchdog_(watchdog) {}
+
   void set_key_suppression(bool on) override;
   void set_task_keys_held(bool on) override;
   bool task_keys_failed() const override;
@@ -18,14 +22,6 @@ class WinSystem final : public System {
   void set_accessibility_hotkeys_off(bool off) override;
   void set_lock_shown(bool shown) override;
   bool lock_workstation() override;
-  void start_watchdog(std::span<const std::uint8_t> record) override;
-  void update_watchdog(std::span<const std::uint8_t> record) override;
-  void dismiss_watchdog() override;
-  bool watchdog_running() override;
-  void beat_watchdog() override;
-  void keep_beating(bool busy) override;
-  bool watchdog_answered() override;
-  void end_watchdog() override;
   bool default_desktop_has_input() const override;
   bool reports_desktop_switches() const override { return desktop_switch_events_; }
   void log_off() override;
@@ -38,15 +34,12 @@ class WinSystem final : public System {
   Point cursor_position() const override;
   void end_now() override;
 
-  // For the entry, which hands it FRMmain and what a program started again
-  // adopts, and the message loop, which waits on the watchdog's process too.
-  Watchdog& watchdog() { return watchdog_; }
   // Whether the desktop watch (services/desktop_watch.h) hears of switches.
   void set_reports_desktop_switches(bool reported) { desktop_switch_events_ = reported; }
 
  private:
   KeyHook key_hook_;
-  Watchdog watchdog_;
+  WinWatchdog& watchdog_;
   bool desktop_switch_events_ = false;
 };
 

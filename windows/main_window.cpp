@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "logic/geometry.h"
+#include "logic/watchdog_block.h"
 #include "win32/color.h"
 #include "win32/secret_window_text.h"
 #include "win32/utf.h"
-#include "win32/watchdog_block.h"
 #include "windows/accessible_names.h"
 #include "windows/control_subclasses.h"
 #include "windows/custom_controls.h"

@@ -25,6 +25,7 @@
 #include "logic/controls.h"
 #include "logic/texts.h"
 #include "logic/ui.h"
+#include "logic/watchdog.h"
 
 namespace holdrim::unit {
 
@@ -111,7 +112,8 @@ class FakeWorld final : public MainWindow,
                         public Chooser,
                         public System,
                         public LockScreenFactory,
-                        public Cryptography {
+                        public Cryptography,
+                        public Watchdog {
  public:
   FakeWorld() {
     // FRMmain as the window layer makes it.
@@ -339,8 +341,8 @@ class FakeWorld final : public MainWindow,
   bool default_desktop_has_input() const override { return default_desktop_input; }
   bool desktop_switch_events = false;  // the system tells of each switch
   bool reports_desktop_switches() const override { return desktop_switch_events; }
-  // The watchdog: a test ends it (kill_watchdog) or freezes it as another
-  // program would.
+  // ---- Watchdog ----
+  // A test ends it (kill_watchdog) or freezes it as another program would.
   bool watchdog = false;  // one runs
   int watchdogs_started = 0;
   bool watchdog_starts = true;   // false: the system refuses to start one
@@ -349,14 +351,14 @@ class FakeWorld final : public MainWindow,
   int beats = 0;
   std::vector<std::uint8_t> watchdog_record;  // the record it holds
   int records_handed = 0;                     // at a start or an update
-  void start_watchdog(std::span<const std::uint8_t> bytes) override {
+  void start(std::span<const std::uint8_t> bytes) override {
     record("watchdog.start");
     hand(bytes);
     if (watchdog || !watchdog_starts) return;
     watchdog = true;
     ++watchdogs_started;
   }
-  void update_watchdog(std::span<const std::uint8_t> bytes) override {
+  void update(std::span<const std::uint8_t> bytes) override {
     record("watchdog.update");
     hand(bytes);
   }
@@ -364,18 +366,18 @@ class FakeWorld final : public MainWindow,
     watchdog_record.assign(bytes.begin(), bytes.end());
     ++records_handed;
   }
-  void dismiss_watchdog() override {
+  void dismiss() override {
     record("watchdog.dismiss");
     watchdog = false;
   }
-  bool watchdog_running() override { return watchdog; }
-  void beat_watchdog() override { ++beats; }
+  bool running() override { return watchdog; }
+  void beat() override { ++beats; }
   void keep_beating(bool busy) override {
     record(busy ? "watchdog.busy" : "watchdog.idle");
     beating = busy;
   }
-  bool watchdog_answered() override { return watchdog && !watchdog_frozen; }
-  void end_watchdog() override {
+  bool answered() override { return watchdog && !watchdog_frozen; }
+  void end() override {
     record("watchdog.end");
     watchdog = false;
     watchdog_frozen = false;

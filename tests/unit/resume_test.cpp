@@ -36,7 +36,7 @@ class Lost : public Rig {
   // What the watchdog holds now, taken up by a new program on a fresh world.
   struct Resumed {
     FakeWorld w;
-    MainForm form{w, w, w, w, w, w};
+    MainForm form{w, w, w, w, w, w, w};
   };
   std::unique_ptr<Resumed> resume(std::uint64_t later_ms = 0) {
     const auto record = decode(w.watchdog_record);
@@ -172,7 +172,7 @@ TEST_F(Lost, APictureThatNoLongerLoadsIsLeftOut) {
 // be worse than none.
 TEST(Resume, NoPasswordNoLock) {
   FakeWorld w;
-  MainForm form{w, w, w, w, w, w};
+  MainForm form{w, w, w, w, w, w, w};
   form.on_resume(LockRecord{});
   EXPECT_FALSE(w.lock() && w.lock()->shown);
   EXPECT_FALSE(w.watchdog);

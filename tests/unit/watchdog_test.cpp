@@ -276,7 +276,7 @@ TEST_F(Beating, AFrozenWatchdogIsReplacedOnceItsSilenceReachesItsLimit) {
   w.watchdog_frozen = true;
   w.take();
   pass_seconds(2);  // silent for 2 s
-  w.now_ms += WatchdogKeeper::kSilenceMs - 2000 - 1;
+  w.now_ms += kSilenceMs - 2000 - 1;
   form.on_tick();  // just short of the limit
   EXPECT_EQ(count("watchdog.end"), 0);
   w.now_ms += 1;
@@ -339,7 +339,7 @@ std::uint64_t frozen_at(const BeatWatch& beats, std::uint64_t from) {
 TEST(HearingBeats, TheSilenceRunsFromTheLastBeatNotFromTheLook) {
   BeatWatch beats(kStart, 0, true);
   beats.look(kStart + 1000, true, kStart + 1900);  // written at +1000, seen 900 ms later
-  EXPECT_EQ(frozen_at(beats, kStart + 1900), kStart + 1000 + BeatWatch::kSilenceMs);
+  EXPECT_EQ(frozen_at(beats, kStart + 1900), kStart + 1000 + kSilenceMs);
   // It wakes once a second until the last stretch, which ends at the limit.
   EXPECT_EQ(beats.wait_ms(kStart + 1900), BeatWatch::kLookMs);
   EXPECT_EQ(beats.wait_ms(kStart + 2900), 600u);
@@ -355,17 +355,17 @@ TEST(HearingBeats, TheSilenceRunsFromTheLastBeatNotFromTheLook) {
 TEST(HearingBeats, LongerBeforeTheFirstBeatAndUntilTheProgramIsUp) {
   BeatWatch beats(kStart, 0, true);
   beats.look(0, true, kStart + 500);  // what the block held at the start
-  EXPECT_EQ(frozen_at(beats, kStart + 500), kStart + BeatWatch::kFirstBeatMs);
+  EXPECT_EQ(frozen_at(beats, kStart + 500), kStart + kStartUpMs);
   EXPECT_EQ(beats.wait_ms(kStart + 500), BeatWatch::kLookMs);
 
   // A program started again beats once, then takes its time to lock: 10 s.
   BeatWatch resumed(kStart, 0, false);
   resumed.look(kStart + 100, false, kStart + 1000);
-  EXPECT_EQ(frozen_at(resumed, kStart + 1000), kStart + 100 + BeatWatch::kFirstBeatMs);
+  EXPECT_EQ(frozen_at(resumed, kStart + 1000), kStart + 100 + kStartUpMs);
   // Up 6 s later, with no beat since: the usual silence, from the look that
   // saw it up.
   resumed.look(kStart + 100, true, kStart + 6100);
-  EXPECT_EQ(frozen_at(resumed, kStart + 6100), kStart + 6100 + BeatWatch::kSilenceMs);
+  EXPECT_EQ(frozen_at(resumed, kStart + 6100), kStart + 6100 + kSilenceMs);
 }
 
 // What a program left in the block before it froze, seen first at a look a
@@ -393,13 +393,12 @@ TEST_P(LeftBehind, NeverKeepsAFrozenProgramFromBeingFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Times, LeftBehind,
-    testing::Values(
-        LeftCase{"an_hour_ahead", kStart + 3600000, kStart + 2000 + BeatWatch::kSilenceMs},
-        LeftCase{"the_largest", std::numeric_limits<std::uint64_t>::max(),
-                 kStart + 2000 + BeatWatch::kSilenceMs},
-        // Earlier than the beat already counted: that beat stands.
-        LeftCase{"behind_the_last_beat", kStart + 500, kStart + 1000 + BeatWatch::kSilenceMs},
-        LeftCase{"zero_again", 0, kStart + 1000 + BeatWatch::kSilenceMs}),
+    testing::Values(LeftCase{"an_hour_ahead", kStart + 3600000, kStart + 2000 + kSilenceMs},
+                    LeftCase{"the_largest", std::numeric_limits<std::uint64_t>::max(),
+                             kStart + 2000 + kSilenceMs},
+                    // Earlier than the beat already counted: that beat stands.
+                    LeftCase{"behind_the_last_beat", kStart + 500, kStart + 1000 + kSilenceMs},
+                    LeftCase{"zero_again", 0, kStart + 1000 + kSilenceMs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

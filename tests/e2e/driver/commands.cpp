@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "logic/lock_record.h"
+#include "logic/watchdog_block.h"
 #include "tests/e2e/driver/access_rules.h"
 #include "tests/e2e/driver/describe.h"
 #include "tests/e2e/driver/targets.h"
@@ -23,7 +24,6 @@
 #include "win32/dc.h"
 #include "win32/handle.h"
 #include "win32/utf.h"
-#include "win32/watchdog_block.h"
 #include "windows/window_ids.h"
 
 namespace hr2drive {
@@ -420,18 +420,17 @@ void cmd_forged_watchdog(const Args& args, Json& j) {
   holdrim::win::MappedView view;
   if (block) {
     output.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, &inheritable, PAGE_READWRITE, 0,
-                                    sizeof(holdrim::win::WatchdogBlock), nullptr));
+                                    sizeof(holdrim::WatchdogBlock), nullptr));
     if (output)
-      view.reset(
-          MapViewOfFile(output.get(), FILE_MAP_WRITE, 0, 0, sizeof(holdrim::win::WatchdogBlock)));
+      view.reset(MapViewOfFile(output.get(), FILE_MAP_WRITE, 0, 0, sizeof(holdrim::WatchdogBlock)));
     if (!view) fail("forged_watchdog: no block");
-    auto& forged = *static_cast<holdrim::win::WatchdogBlock*>(view.get());
-    forged.magic = holdrim::win::kWatchdogBlockMagic;
-    forged.role = holdrim::win::ChildRole::kResumed;
+    auto& forged = *static_cast<holdrim::WatchdogBlock*>(view.get());
+    forged.magic = holdrim::kWatchdogBlockMagic;
+    forged.role = holdrim::ChildRole::kResumed;
     holdrim::LockRecord record;
     record.password = holdrim::StoredPassword::Kept{};  // this driver's, whatever it is
     record.failed_attempts = 1234;
-    holdrim::win::write_block_record(forged, holdrim::encode(record));
+    holdrim::write_block_record(forged, holdrim::encode(record));
   } else {
     output.reset(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
   }
@@ -538,7 +537,7 @@ void cmd_catch_child(const Args& args, Json& j) {
 // handles (Wine always does): the program's process opened, its handles
 // duplicated one by one, each section among them mapped and its first bytes
 // compared. Calls `each` for each block; returns how many there were.
-int for_each_block(const std::function<void(holdrim::win::WatchdogBlock&)>& each) {
+int for_each_block(const std::function<void(holdrim::WatchdogBlock&)>& each) {
   const KernelHandle program(
       holdrim::win::open_process_from_outside(pid_of(resolve("main")), PROCESS_DUP_HANDLE));
   if (!program) fail("the program's process cannot be opened");
@@ -549,10 +548,10 @@ int for_each_block(const std::function<void(holdrim::win::WatchdogBlock&)>& each
                          handle.put(), 0, FALSE, DUPLICATE_SAME_ACCESS))
       continue;
     const holdrim::win::MappedView view(MapViewOfFile(handle.get(), FILE_MAP_READ | FILE_MAP_WRITE,
-                                                      0, 0, sizeof(holdrim::win::WatchdogBlock)));
+                                                      0, 0, sizeof(holdrim::WatchdogBlock)));
     if (!view) continue;
-    auto& block = *static_cast<holdrim::win::WatchdogBlock*>(view.get());
-    if (block.magic != holdrim::win::kWatchdogBlockMagic) continue;
+    auto& block = *static_cast<holdrim::WatchdogBlock*>(view.get());
+    if (block.magic != holdrim::kWatchdogBlockMagic) continue;
     each(block);
     ++found;
   }
@@ -564,9 +563,9 @@ int for_each_block(const std::function<void(holdrim::win::WatchdogBlock&)>& each
 // had answered.
 void cmd_stand_down(const Args&, Json& j) {
   long long answers = -1;
-  j.member("blocks", for_each_block([&](holdrim::win::WatchdogBlock& block) {
-             InterlockedIncrement(&block.stand_downs);
-             answers = block.answers;
+  j.member("blocks", for_each_block([&](holdrim::WatchdogBlock& block) {
+             holdrim::shared(block.stand_downs).fetch_add(1);
+             answers = holdrim::shared(block.answers).load();
            }));
   j.member("answers", answers);
 }
@@ -574,7 +573,8 @@ void cmd_stand_down(const Args&, Json& j) {
 // The beats the watchdog has answered (-1: no block found).
 void cmd_watchdog_answers(const Args&, Json& j) {
   long long answers = -1;
-  for_each_block([&](holdrim::win::WatchdogBlock& block) { answers = block.answers; });
+  for_each_block(
+      [&](holdrim::WatchdogBlock& block) { answers = holdrim::shared(block.answers).load(); });
   j.member("answers", answers);
 }
 
@@ -769,14 +769,14 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"enable", cmd_enable},            // TARGET 0|1: EnableWindow
     {"send", cmd_send},                // TARGET MSG WPARAM LPARAM: SendMessage, its result
     {"proc_address", cmd_proc_address},  // MODULE NAME: a system function's address here
-    {"send_notify", cmd_send_notify},  // TARGET MSG WPARAM LPARAM: SendNotifyMessage, no wait
-    {"setrgn", cmd_setrgn},            // TARGET X Y W H: SetWindowRgn of that rectangle
-    {"region", cmd_region},            // TARGET: whether it has a window region
-    {"addexstyle", cmd_addexstyle},    // TARGET BITS: more extended styles (layered: alpha 0)
-    {"setparent", cmd_setparent},      // TARGET PARENT: SetParent
-    {"setowner", cmd_setowner},        // TARGET OWNER: another owner (GWLP_HWNDPARENT)
-    {"parent", cmd_parent},            // TARGET: top-level or not, and the owner
-    {"clipboard", cmd_clipboard},      // [TEXT]: the clipboard's text, TEXT put there first
+    {"send_notify", cmd_send_notify},    // TARGET MSG WPARAM LPARAM: SendNotifyMessage, no wait
+    {"setrgn", cmd_setrgn},              // TARGET X Y W H: SetWindowRgn of that rectangle
+    {"region", cmd_region},              // TARGET: whether it has a window region
+    {"addexstyle", cmd_addexstyle},      // TARGET BITS: more extended styles (layered: alpha 0)
+    {"setparent", cmd_setparent},        // TARGET PARENT: SetParent
+    {"setowner", cmd_setowner},          // TARGET OWNER: another owner (GWLP_HWNDPARENT)
+    {"parent", cmd_parent},              // TARGET: top-level or not, and the owner
+    {"clipboard", cmd_clipboard},        // [TEXT]: the clipboard's text, TEXT put there first
     {"cmdline", cmd_cmdline},  // the program's command line as the system gives it to others
     {"access", cmd_access},    // the access rules of the program, its watchdog, their threads
 };

@@ -1,0 +1,215 @@
+#include "services/watchdog_process.h"
+
+#include <string>
+#include <utility>
+
+#include "logic/beat_watch.h"
+#include "services/accessibility_hotkeys.h"
+#include "win32/process_image.h"
+#include "win32/screen_saver_running.h"
+#include "win32/system_dll.h"
+
+namespace holdrim::win {
+
+namespace {
+
+// Told to leave, the watchdog asks the program at once whether the lock is
+// over, and gives it this long to answer. The program tells it as soon as the
+// right password is known, before its report comes up, so that the report's
+// box answers; taking the lock down later can hold the thread up for seconds
+// (Wine with no window manager holds it about 2 s at each window it hides).
+constexpr UINT kAnswerMs = 2000;
+// Starts of the program again come at least this far apart: one that cannot
+// run is not started in a loop.
+constexpr ULONGLONG kRestartGapMs = 1000;
+// A session that is ending takes the watchdog with it; it waits that long at
+// most before it starts the program again all the same.
+constexpr int kSessionEndPolls = 60;
+
+// The process that started this one. (NtQueryInformationProcess has been in
+// every NT, and Wine has it; no documented call gives the parent's id without
+// a snapshot of every process.)
+DWORD parent_process_id() {
+  struct BasicInformation {  // PROCESS_BASIC_INFORMATION
+    LONG_PTR exit_status;
+    void* peb;
+    ULONG_PTR affinity;
+    LONG_PTR base_priority;
+    ULONG_PTR id;
+    ULONG_PTR parent_id;
+  };
+  using QueryFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  constexpr int kProcessBasicInformation = 0;
+  const auto query = loaded_function<QueryFn>(L"ntdll.dll", "NtQueryInformationProcess");
+  BasicInformation info{};
+  if (!query ||
+      query(GetCurrentProcess(), kProcessBasicInformation, &info, sizeof info, nullptr) != 0)
+    return 0;
+  return static_cast<DWORD>(info.parent_id);
+}
+
+// A handle of this process's parent, which runs (or ran, a moment ago) this
+// same program file.
+bool is_program_parent(HANDLE handle) {
+  const DWORD id = GetProcessId(handle);
+  if (id == 0 || id != parent_process_id()) return false;
+  const std::wstring parent = image_of(handle);
+  const std::wstring own = image_of(GetCurrentProcess());
+  return !parent.empty() &&
+         CompareStringOrdinal(parent.c_str(), -1, own.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// Whatever ends or freezes the program must not find the desktop open: the
+// suppression off and the accessibility hotkeys back on (the program's own
+// switches went with it) and the system's lock asked for, which fails under
+// Wine, which has no lock of its own. The hotkeys are whatever the block
+// says, only ever switched on.
+void hand_to_system_lock(WatchdogBlock& block) {
+  set_screen_saver_running(false);
+  switch_accessibility_hotkeys_on(static_cast<Hotkeys>(shared(block.hotkeys_off).load()));
+  LockWorkStation();
+}
+
+// A copy handed a block by a parent that fails the checks (another program,
+// or a program that is gone without a trace) resumes nothing and waits for
+// nothing: the system's lock is asked for, and where the process it was
+// handed has ended, the suppression it may have left on is switched off.
+[[noreturn]] void give_up(HANDLE handed) {
+  if (WaitForSingleObject(handed, 0) != WAIT_TIMEOUT) set_screen_saver_running(false);
+  LockWorkStation();
+  ExitProcess(0);
+}
+
+enum class StandDown { kLeave, kLost, kWatchOn };
+
+// Told to leave, which any program that can reach the block could tell it:
+// only a program that lives and answers that the lock is over lets the
+// watchdog go. The answer is what no other program can give; an end or
+// silence is a loss like any other.
+StandDown check_stand_down(const WatchdogLink& link) {
+  if (WaitForSingleObject(link.process.get(), 0) != WAIT_TIMEOUT) return StandDown::kLost;
+  const HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(block_of(link).window));
+  DWORD owner = 0;
+  if (!window || !GetWindowThreadProcessId(window, &owner) ||
+      owner != GetProcessId(link.process.get()))
+    return StandDown::kWatchOn;  // no window of the program's to ask
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(window, kLockOverQuery, 0, 0, SMTO_NORMAL, kAnswerMs, &answer)) {
+    end_process(link.process.get());  // silent: frozen, or going
+    return StandDown::kLost;
+  }
+  return answer == static_cast<DWORD_PTR>(kLockOverAnswer) ? StandDown::kLeave
+                                                           : StandDown::kWatchOn;
+}
+
+// Watches one program until it is lost; leaves the process when the lock is
+// over. Wakes about once a second, or at once when the program calls
+// (a dismissal); the program's beats themselves wake nothing (BeatWatch).
+void watch(const WatchdogLink& link, RecordKeeper& record) {
+  WatchdogBlock& block = block_of(link);
+  std::int32_t stand_downs = shared(block.stand_downs).load();
+  BeatWatch beats(GetTickCount64(), read_beat(block), shared(block.up).load() != 0);
+  for (;;) {
+    const auto timeout = static_cast<DWORD>(beats.wait_ms(GetTickCount64()));
+    // When both are signalled the lower index is reported: an end comes
+    // before a call.
+    const HANDLE watched[] = {link.process.get(), link.wake.get()};
+    const DWORD woke = WaitForMultipleObjects(2, watched, FALSE, timeout);
+    if (woke == WAIT_OBJECT_0) return;
+    const ULONGLONG now = GetTickCount64();
+    beats.look(read_beat(block), shared(block.up).load() != 0, now);
+    // No beat in time: frozen. A failed wait watches nothing: the same.
+    if ((woke != WAIT_TIMEOUT && woke != WAIT_OBJECT_0 + 1) || beats.silent(now)) {
+      end_process(link.process.get());
+      return;
+    }
+    shared(block.answers).fetch_add(1);
+    record.read(block);
+    const std::int32_t now_stand_downs = shared(block.stand_downs).load();
+    if (now_stand_downs != stand_downs) {
+      stand_downs = now_stand_downs;
+      switch (check_stand_down(link)) {
+        case StandDown::kLeave:
+          ExitProcess(0);
+        case StandDown::kLost:
+          return;
+        case StandDown::kWatchOn:
+          break;
+      }
+    }
+  }
+}
+
+// The watchdog's whole life: no window, no message loop, no one-copy claim.
+// Each program lost is handed to the system's lock and started again from
+// its record; the new one is watched the same way.
+[[noreturn]] void keep_watch(WatchdogLink link) {
+  RecordKeeper record;
+  record.read(block_of(link));
+  ULONGLONG last_start = 0;
+  bool started_once = false;
+  for (;;) {
+    watch(link, record);
+    record.read(block_of(link));  // what a program that ended left last
+    hand_to_system_lock(block_of(link));
+    // A real end of the session ends this process too, soon.
+    for (int i = 0; i < kSessionEndPolls && GetSystemMetrics(SM_SHUTTINGDOWN); ++i) Sleep(1000);
+    if (record.bytes().empty()) ExitProcess(0);  // nothing to start it again with
+    std::optional<WatchdogLink> next;
+    while (!next) {
+      const ULONGLONG since = GetTickCount64() - last_start;
+      if (started_once && since < kRestartGapMs) Sleep(static_cast<DWORD>(kRestartGapMs - since));
+      last_start = GetTickCount64();
+      started_once = true;
+      next = start_child(ChildRole::kResumed, record.bytes(), nullptr);
+    }
+    link = std::move(*next);
+  }
+}
+
+}  // namespace
+
+std::optional<Resumed> take_handover() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  if (!(startup.dwFlags & STARTF_USESTDHANDLES)) return std::nullopt;
+  HANDLE parent = startup.hStdInput;
+  HANDLE section = startup.hStdOutput;
+  // A console, a file or a pipe that a shell passes is no process, and no
+  // section of this program's.
+  if (!parent || parent == INVALID_HANDLE_VALUE || GetProcessId(parent) == 0) return std::nullopt;
+  if (!section || section == INVALID_HANDLE_VALUE) return std::nullopt;
+  MappedView view(
+      MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(WatchdogBlock)));
+  if (!view || static_cast<WatchdogBlock*>(view.get())->magic != kWatchdogBlockMagic)
+    return std::nullopt;
+
+  // Handed what only the program or its watchdog hands: from here on this
+  // copy never starts as the program itself.
+  if (!is_program_parent(parent)) give_up(parent);
+  WatchdogBlock& block = *static_cast<WatchdogBlock*>(view.get());
+  WatchdogLink link;
+  link.process.reset(parent);
+  link.section.reset(section);
+  link.wake.reset(reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(block.wake)));
+  link.view = std::move(view);
+  // Not passed on to anything this process starts.
+  for (HANDLE h : {link.process.get(), link.section.get(), link.wake.get()})
+    SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+
+  switch (block.role) {
+    case ChildRole::kWatchdog:
+      keep_watch(std::move(link));
+    case ChildRole::kResumed: {
+      RecordKeeper record;
+      record.read(block);
+      auto decoded = decode(record.bytes());
+      if (!decoded || !decoded->password) give_up(link.process.get());
+      return Resumed{std::move(*decoded), std::move(link)};
+    }
+  }
+  give_up(link.process.get());
+}
+
+}  // namespace holdrim::win
