@@ -13,6 +13,9 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386 fonts-wine
   xvfb xserver-xephyr xdotool x11-utils imagemagick x11vnc
+  # The installer packages (wixl, msiinfo), their signing and its tests: a
+  # key in a software token through its PKCS#11 module.
+  wixl msitools osslsigncode libengine-pkcs11-openssl softhsm2 openssl
 )
 
 missing=()

@@ -1,5 +1,6 @@
 """The release package (scripts/package.sh) as a Windows user gets it: the
-zip holds the two programs, README.txt and SHA256SUMS, with fixed dates and no
+zip holds the two programs, README.txt and SHA256SUMS (and the Group Policy
+templates when the tree has them), with fixed dates and no
 link time in the programs; each SHA256SUMS checks with sha256sum -c where it
 sits, in dist/ and in the unpacked zip; the version resource says the version
 as Windows writes it; each packaged program starts and shows its notice; the
@@ -18,6 +19,9 @@ NEEDS_WIN32 = True
 DIST = harness.SOURCE_DIR / "dist"
 NOTICE_TITLE = "Holdrim Disclaimer and Legal Notice."
 NAMES = ["README.txt", "SHA256SUMS", "holdrim2-x64.exe", "holdrim2-x86.exe"]
+# The Group Policy templates, when the tree has them.
+if (harness.SOURCE_DIR / "policy" / "holdrim2.admx").is_file():
+    NAMES += ["policy/en-US/holdrim2.adml", "policy/holdrim2.admx"]
 ICON_SIZES = [16, 24, 32, 48, 256]
 
 
@@ -84,9 +88,12 @@ class PackageTest(harness.E2ETestCase):
             self.assertEqual({e.date_time for e in entries}, {(1980, 1, 1, 0, 0, 0)})
             files = {e.filename: archive.read(e) for e in entries}
 
-        # Beside the zip, SHA256SUMS names the zip alone: every file it names
-        # is there.
-        self.assertEqual(sha256sum_check(DIST), f"{self.zip_path.name}: OK\n")
+        # Beside the zip, SHA256SUMS names the zip, the MSIs and SIGNATURES:
+        # every file it names is there.
+        version = harness.shown_version()
+        beside = sorted([self.zip_path.name, f"holdrim2-{version}-x64.msi",
+                         f"holdrim2-{version}-x86.msi", "SIGNATURES"])
+        self.assertEqual(sha256sum_check(DIST), "".join(f"{n}: OK\n" for n in beside))
         readme = files["README.txt"].decode("utf-8")
         heading = f"Holdrim2 {harness.shown_version()} (beta) for Windows\r\n"
         self.assertTrue(readme.startswith(heading), readme.splitlines()[0])
@@ -110,6 +117,7 @@ class PackageTest(harness.E2ETestCase):
         unpacked = s.dir / "package"
         unpacked.mkdir()
         for name, data in files.items():
+            (unpacked / name).parent.mkdir(parents=True, exist_ok=True)
             (unpacked / name).write_bytes(data)
         # Inside the zip, SHA256SUMS names every other file of it.
         self.assertEqual(sha256sum_check(unpacked),
