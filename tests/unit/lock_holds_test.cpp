@@ -329,22 +329,22 @@ TEST_P(HoldingFails, TheSystemsLockIsAskedForOnceALockAndTheUserTold) {
   EXPECT_EQ(w.system_locks, 2);  // the next lock is checked again
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HoldingFails,
-    testing::Values(
-        HoldFailCase{"cover_not_shown", false, true, true, true, text::kCoverNotShown, true},
-        HoldFailCase{"cover_not_painted", true, false, true, true, text::kCoverNotPainted, false},
-        HoldFailCase{"hook_thread_not_made", true, true, false, true, text::kTaskKeysNotHeld,
-                     true},
-        HoldFailCase{"hook_not_put_in_place", true, true, false, true, text::kTaskKeysNotHeld,
-                     false},
-        // The process's own rules at its start; a thread's, set by the hook's
-        // thread after Lock returned.
-        HoldFailCase{"process_rules_not_set", true, true, true, false, text::kAccessRulesNotSet,
-                     true},
-        HoldFailCase{"thread_rules_not_set", true, true, true, false, text::kAccessRulesNotSet,
-                     false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HoldingFails,
+                         testing::Values(HoldFailCase{"cover_not_shown", false, true, true, true,
+                                                      text::kCoverNotShown, true},
+                                         HoldFailCase{"cover_not_painted", true, false, true, true,
+                                                      text::kCoverNotPainted, false},
+                                         HoldFailCase{"hook_thread_not_made", true, true, false,
+                                                      true, text::kTaskKeysNotHeld, true},
+                                         HoldFailCase{"hook_not_put_in_place", true, true, false,
+                                                      true, text::kTaskKeysNotHeld, false},
+                                         // The process's own rules at its start; a thread's, set by
+                                         // the hook's thread after Lock returned.
+                                         HoldFailCase{"process_rules_not_set", true, true, true,
+                                                      false, text::kAccessRulesNotSet, true},
+                                         HoldFailCase{"thread_rules_not_set", true, true, true,
+                                                      false, text::kAccessRulesNotSet, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Holding, WhileEverythingHoldsNothingIsAskedOrTold) {
   lock();
