@@ -1,59 +1,68 @@
 #include "services/accessibility_hotkeys.h"
 
-#include <windows.h>
-
-#include <iterator>
-
 namespace holdrim::win {
 
 namespace {
 
-// The five features' structures all begin with cbSize and dwFlags, and each
-// says "hotkey active" with the same bit.
-constexpr DWORD kHotkeyActive = SKF_HOTKEYACTIVE;
-static_assert(FKF_HOTKEYACTIVE == kHotkeyActive && TKF_HOTKEYACTIVE == kHotkeyActive &&
-              MKF_HOTKEYACTIVE == kHotkeyActive && HCF_HOTKEYACTIVE == kHotkeyActive);
+static_assert(SKF_HOTKEYACTIVE == kHotkeyActive && FKF_HOTKEYACTIVE == kHotkeyActive &&
+              TKF_HOTKEYACTIVE == kHotkeyActive && MKF_HOTKEYACTIVE == kHotkeyActive &&
+              HCF_HOTKEYACTIVE == kHotkeyActive);
 
-// One feature's hotkey switched to `on`; true when it was the other way and
-// has been switched. Only the hotkey's bit changes: everything else is set
-// back as it was read (High Contrast's scheme name too, which the reading
-// points at in the system's own memory).
+// Each feature's structure begins with cbSize and dwFlags.
 template <class Info>
-bool switch_hotkey(UINT get, UINT set, bool on) {
-  Info info{};
+std::optional<std::uint32_t> read_into(Info& info, UINT get) {
+  info = Info{};
   info.cbSize = sizeof info;
-  if (!SystemParametersInfoW(get, sizeof info, &info, 0)) return false;
-  if (((info.dwFlags & kHotkeyActive) != 0) == on) return false;
-  info.dwFlags ^= kHotkeyActive;
-  return SystemParametersInfoW(set, sizeof info, &info, 0) != FALSE;
+  if (!SystemParametersInfoW(get, sizeof info, &info, 0)) return std::nullopt;
+  return static_cast<std::uint32_t>(info.dwFlags);
 }
 
-// The five, in the order of their bits.
-using SwitchFn = bool (*)(bool on);
-constexpr SwitchFn kFeatures[] = {
-    [](bool on) { return switch_hotkey<STICKYKEYS>(SPI_GETSTICKYKEYS, SPI_SETSTICKYKEYS, on); },
-    [](bool on) { return switch_hotkey<FILTERKEYS>(SPI_GETFILTERKEYS, SPI_SETFILTERKEYS, on); },
-    [](bool on) { return switch_hotkey<TOGGLEKEYS>(SPI_GETTOGGLEKEYS, SPI_SETTOGGLEKEYS, on); },
-    [](bool on) { return switch_hotkey<MOUSEKEYS>(SPI_GETMOUSEKEYS, SPI_SETMOUSEKEYS, on); },
-    [](bool on) {
-      return switch_hotkey<HIGHCONTRASTW>(SPI_GETHIGHCONTRAST, SPI_SETHIGHCONTRAST, on);
-    },
-};
-
-// The hotkeys of `which` switched to `on`; answers those that were switched.
-Hotkeys switch_hotkeys(Hotkeys which, bool on) {
-  Hotkeys switched = 0;
-  for (unsigned i = 0; i < std::size(kFeatures); ++i) {
-    const Hotkeys bit = 1u << i;
-    if ((which & bit) && kFeatures[i](on)) switched |= bit;
-  }
-  return switched;
+template <class Info>
+bool write_from(Info& info, UINT set, std::uint32_t flags) {
+  if (info.cbSize != sizeof info) return false;  // never read
+  info.dwFlags = flags;
+  return SystemParametersInfoW(set, sizeof info, &info, 0) != FALSE;
 }
 
 }  // namespace
 
-Hotkeys switch_accessibility_hotkeys_off() { return switch_hotkeys(~Hotkeys{0}, false); }
+std::optional<std::uint32_t> SystemHotkeyFlags::read(unsigned feature) {
+  switch (feature) {
+    case 0:
+      return read_into(sticky_, SPI_GETSTICKYKEYS);
+    case 1:
+      return read_into(filter_, SPI_GETFILTERKEYS);
+    case 2:
+      return read_into(toggle_, SPI_GETTOGGLEKEYS);
+    case 3:
+      return read_into(mouse_, SPI_GETMOUSEKEYS);
+    case 4:
+      return read_into(contrast_, SPI_GETHIGHCONTRAST);
+    default:
+      return std::nullopt;
+  }
+}
 
-void switch_accessibility_hotkeys_on(Hotkeys which) { switch_hotkeys(which, true); }
+bool SystemHotkeyFlags::write(unsigned feature, std::uint32_t flags) {
+  switch (feature) {
+    case 0:
+      return write_from(sticky_, SPI_SETSTICKYKEYS, flags);
+    case 1:
+      return write_from(filter_, SPI_SETFILTERKEYS, flags);
+    case 2:
+      return write_from(toggle_, SPI_SETTOGGLEKEYS, flags);
+    case 3:
+      return write_from(mouse_, SPI_SETMOUSEKEYS, flags);
+    case 4:
+      return write_from(contrast_, SPI_SETHIGHCONTRAST, flags);
+    default:
+      return false;
+  }
+}
+
+void switch_accessibility_hotkeys_on(Hotkeys which) {
+  SystemHotkeyFlags flags;
+  switch_hotkeys(flags, which, true);
+}
 
 }  // namespace holdrim::win

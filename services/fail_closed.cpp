@@ -15,7 +15,7 @@ namespace {
 
 std::atomic<bool> g_suppression_on{false};
 std::atomic<bool> g_lock_shown{false};
-std::atomic<Hotkeys> g_hotkeys_off{0};
+HotkeysSwitchedOff g_hotkeys;
 std::atomic<bool> g_failed{false};
 
 // The last thing the process does: let go, then hand the desktop to the
@@ -44,11 +44,15 @@ void on_terminate() {
 
 void note_suppression(bool on) { g_suppression_on.store(on); }
 void note_lock_shown(bool shown) { g_lock_shown.store(shown); }
-void note_hotkeys_off(Hotkeys which) { g_hotkeys_off.fetch_or(which); }
-Hotkeys hotkeys_noted() { return g_hotkeys_off.load(); }
+void hotkeys_off() {
+  SystemHotkeyFlags flags;
+  g_hotkeys.switch_off(flags);
+}
+Hotkeys hotkeys_noted() { return g_hotkeys.noted(); }
 
 void hotkeys_back() {
-  if (const Hotkeys off = g_hotkeys_off.exchange(0)) switch_accessibility_hotkeys_on(off);
+  SystemHotkeyFlags flags;
+  g_hotkeys.switch_back(flags);
 }
 
 void release_held() {

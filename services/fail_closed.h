@@ -11,9 +11,9 @@ namespace holdrim::win {
 // handlers.
 void note_suppression(bool on);
 void note_lock_shown(bool shown);
-// The accessibility hotkeys the program switched off (services/
-// accessibility_hotkeys.h), added to those noted before.
-void note_hotkeys_off(Hotkeys which);
+// Switches off the accessibility hotkeys that are on (services/
+// accessibility_hotkeys.h) and notes them, beside those noted before.
+void hotkeys_off();
 // Those noted and not switched back yet.
 Hotkeys hotkeys_noted();
 // Switches back on every accessibility hotkey noted, and forgets them. From

@@ -72,7 +72,7 @@ void WinSystem::remake_task_keys_hook() { key_hook_.remake(); }
 
 void WinSystem::set_accessibility_hotkeys_off(bool off) {
   if (off)
-    note_hotkeys_off(switch_accessibility_hotkeys_off());
+    hotkeys_off();
   else
     hotkeys_back();
 }
