@@ -8,7 +8,11 @@
 // and, through them, both of its string implementations whole, about 60 KiB
 // of the 64-bit program. Linked into holdrim2.exe only. Should the library
 // call one of its other __throw_ functions one day, the link fails with two
-// definitions of these: then that one belongs here too.
+// definitions of these: then that one belongs here too. MSVC's library
+// (the Visual Studio presets, untried) needs nothing here: built with
+// _HAS_EXCEPTIONS=0 it throws from its static runtime, and a throw that no
+// frame of the program catches ends in the same fault handler, through the
+// unhandled-exception filter.
 #include <exception>
 #include <string>
 

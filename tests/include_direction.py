@@ -46,6 +46,8 @@ MAY_INCLUDE = {
     "tests/e2e/crypto_check/": ["services/", "logic/"],
     "tests/e2e/handle_check/": ["win32/"],
     "tests/fixtures/pictures/": ["windows/", "win32/", "logic/"],
+    # The build's own headers (the clang-cl check's), which include nothing.
+    "cmake/": [],
 }
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".c", ".cc", ".cpp"}
