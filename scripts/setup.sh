@@ -8,8 +8,10 @@ packages=(
   cmake ninja-build g++ make python3
   libgtest-dev
   # clang, with the sanitizer and fuzzer runtimes of Debian's default clang,
-  # and lld: the sanitized build and the clang build for Windows.
-  clang libclang-rt-dev lld
+  # and lld: the sanitized build and the clang build for Windows; clang-cl
+  # (clang-tools) with llvm-rc and llvm-lib (llvm): the Visual Studio path's
+  # compile check.
+  clang libclang-rt-dev lld clang-tools llvm
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386 fonts-wine
   xvfb xserver-xephyr xdotool x11-utils imagemagick x11vnc
