@@ -3,7 +3,7 @@
 # packaging/holdrim2.wxs with wixl (Debian's msitools):
 #   scripts/msi.sh x64|x86 VERSION PROGRAM.exe OUT.msi [POLICY_DIR]
 # VERSION is major.minor.revision (build/<preset>/version.txt); POLICY_DIR,
-# when given, holds holdrim2.admx and en-US/holdrim2.adml, installed to the
+# when given, holds Holdrim2.admx and en-US/Holdrim2.adml, installed to the
 # program's folder under policy\. scripts/package.sh calls it for both
 # architectures. Anything wixl writes to its error output (an unknown
 # element or attribute is only a warning to it) fails the build.

@@ -53,7 +53,7 @@ stage_programs() {
 # The Group Policy templates, when the tree has them: in the zip and in the
 # MSIs' policy folder.
 policy=
-[[ -f policy/holdrim2.admx ]] && policy=policy
+[[ -f policy/Holdrim2.admx ]] && policy=policy
 
 # One MSI per architecture, each signed when a key is given.
 build_msis() {
@@ -96,7 +96,7 @@ files = {
                   .replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8"),
 }
 if sys.argv[3]:
-    for name in ("holdrim2.admx", "en-US/holdrim2.adml"):
+    for name in ("Holdrim2.admx", "en-US/Holdrim2.adml"):
         files["policy/" + name] = (Path(sys.argv[3]) / name).read_bytes()
 
 

@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+import zipfile
 from pathlib import Path
 
 import harness
@@ -100,13 +101,15 @@ class MsiTablesTest(unittest.TestCase):
                                capture_output=True, timeout=60)
                 installed = list(Path(work).rglob("holdrim2.exe"))
                 self.assertEqual(len(installed), 1, installed)
-                exe = {"x64": harness.WIN64_DIR, "x86": harness.WIN32_DIR}[arch] / "holdrim2.exe"
-                self.assertEqual(installed[0].read_bytes(), exe.read_bytes())
+                # The same program as the zip's, signed or not.
+                with zipfile.ZipFile(pt.DIST / f"holdrim2-{self.version}-windows.zip") as archive:
+                    self.assertEqual(installed[0].read_bytes(),
+                                     archive.read(f"holdrim2-{arch}.exe"))
                 templates = sorted(p.relative_to(installed[0].parent).as_posix()
                                    for p in Path(work).rglob("*.adm[lx]"))
-                in_tree = (harness.SOURCE_DIR / "policy" / "holdrim2.admx").is_file()
-                self.assertEqual(templates, ["policy/en-US/holdrim2.adml",
-                                             "policy/holdrim2.admx"] if in_tree else [])
+                in_tree = (harness.SOURCE_DIR / "policy" / "Holdrim2.admx").is_file()
+                self.assertEqual(templates, ["policy/Holdrim2.admx",
+                                             "policy/en-US/Holdrim2.adml"] if in_tree else [])
 
     def test_the_build_fails_on_a_warning_or_a_bad_version(self):
         with tempfile.TemporaryDirectory() as work:

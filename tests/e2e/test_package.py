@@ -20,8 +20,8 @@ DIST = harness.SOURCE_DIR / "dist"
 NOTICE_TITLE = "Holdrim Disclaimer and Legal Notice."
 NAMES = ["README.txt", "SHA256SUMS", "holdrim2-x64.exe", "holdrim2-x86.exe"]
 # The Group Policy templates, when the tree has them.
-if (harness.SOURCE_DIR / "policy" / "holdrim2.admx").is_file():
-    NAMES += ["policy/en-US/holdrim2.adml", "policy/holdrim2.admx"]
+if (harness.SOURCE_DIR / "policy" / "Holdrim2.admx").is_file():
+    NAMES += ["policy/Holdrim2.admx", "policy/en-US/Holdrim2.adml"]
 ICON_SIZES = [16, 24, 32, 48, 256]
 
 
