@@ -176,8 +176,8 @@ class HoldCase(LockCase):
         the keyboard ("activate") or not ("quiet"); or not topmost and not
         taking it ("ordinary")."""
         left, top, right, bottom = rect
-        proc = subprocess.Popen(["wine", str(harness.DRIVER), "intruder",
-                                 *map(str, (left, top, right - left, bottom - top)), how],
+        proc = subprocess.Popen(harness.wine_command(harness.DRIVER, "intruder",
+                                                     *(left, top, right - left, bottom - top), how),
                                 env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                 text=True)
         self.addCleanup(self.end_intruder, proc)

@@ -13,6 +13,7 @@ import time
 from e2e_common import DRIVER, IDOK, MSGBOX_CLASS, OPEN_TITLE, HarnessError, _end_process, \
     read_line, wait_until
 from e2e_prefix import _windows_path
+from e2e_procs import wine_command
 
 
 def _escape_field(text):
@@ -24,7 +25,7 @@ class _ServedDriver:
     """hr2drive.exe serve: one command line in, one JSON line out."""
 
     def __init__(self, env):
-        self.proc = subprocess.Popen(["wine", str(DRIVER), "serve"], env=env,
+        self.proc = subprocess.Popen(wine_command(DRIVER, "serve"), env=env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         self._buffer = b""
@@ -81,7 +82,7 @@ class DriverCommands:
         return answer
 
     def drive_fresh(self, cmd, *args, check=True, timeout=30):
-        run = subprocess.run(["wine", str(DRIVER), cmd, *map(str, args)], env=self.env,
+        run = subprocess.run(wine_command(DRIVER, cmd, *args), env=self.env,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
         # The answer is the one line that is a JSON object, as on the served
         # driver's pipe; any other line is Wine's own output (seen once under
@@ -121,7 +122,7 @@ class DriverCommands:
 
     def _start_helper(self, mode, name, extra):
         log = self.dir / f"{name}.log"
-        proc = subprocess.Popen(["wine", str(DRIVER), mode, _windows_path(log), *extra],
+        proc = subprocess.Popen(wine_command(DRIVER, mode, _windows_path(log), *extra),
                                 env=self.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL)
         self._listeners.append(proc)

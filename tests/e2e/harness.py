@@ -144,6 +144,7 @@ from e2e_common import (  # noqa: F401
 from e2e_driver import DriverCommands, _ServedDriver
 from e2e_prefix import (  # noqa: F401
     _copy_prefix, _reg_edit, _use_desktop, _wine_env, _windows_path, make_template_prefix)
+from e2e_procs import describe, end_prefix, orphans, prefix_processes, wine_command  # noqa: F401
 from e2e_screen import ScreenCapture, Screenshot  # noqa: F401
 from e2e_x import XInput, _start_x_server
 
@@ -177,10 +178,12 @@ def _pid_alive(pid):
 
 
 def _clean_stale_sessions():
-    """Removes what sessions of killed harness processes left behind: their X
-    servers (by the pids they recorded), their wineserver and prefix copy."""
+    """Ends what sessions of killed harness processes left behind: every
+    process of their prefix, their X servers (by the pids they recorded), and
+    removes their folder. Returns what it ended, as lines to show."""
+    ended = []
     if not SESSIONS_DIR.is_dir():
-        return
+        return ended
     for entry in SESSIONS_DIR.iterdir():
         try:
             owner = int((entry / "owner").read_text())
@@ -193,6 +196,10 @@ def _clean_stale_sessions():
                 continue  # removed meanwhile by the session that ended
         if owner is not None and _pid_alive(owner):
             continue
+        running = prefix_processes(entry / "prefix", entry)
+        if running:
+            ended.append(f"{entry.name}: {describe(running)}")
+        end_prefix(entry / "prefix", entry, _wine_env(entry / "prefix", ""))
         try:
             pids = [int(p) for p in (entry / "servers").read_text().split()]
         except (OSError, ValueError):
@@ -203,14 +210,25 @@ def _clean_stale_sessions():
             except OSError:
                 continue
             if os.path.basename(cmdline) in (b"Xvfb", b"Xephyr"):
+                ended.append(f"{entry.name}: X server {pid}")
                 try:
-                    os.kill(pid, signal.SIGTERM)
+                    os.kill(pid, signal.SIGKILL)
                 except OSError:
                     pass
-        if (entry / "prefix").is_dir():
-            subprocess.run(["wineserver", "-k"], env=_wine_env(entry / "prefix", ""),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
         shutil.rmtree(entry, ignore_errors=True)
+    # Processes of a session whose folder is gone (a harness killed while it
+    # removed it, or a process that outlived its session's end).
+    for prefix, running in orphans(SESSIONS_DIR, _session_owner_alive).items():
+        ended.append(f"{Path(prefix).parent.name} (removed): {describe(running)}")
+        end_prefix(prefix)
+    return ended
+
+
+def _session_owner_alive(session_dir):
+    try:
+        return _pid_alive(int((Path(session_dir) / "owner").read_text()))
+    except (OSError, ValueError):
+        return False
 
 
 class Session(DriverCommands, XInput, ScreenCapture):
@@ -253,9 +271,12 @@ class Session(DriverCommands, XInput, ScreenCapture):
     def start(self):
         try:
             self._start()
-        except BaseException:
-            self.stop()
-            raise
+        except BaseException as e:
+            try:
+                self.stop()
+            except HarnessError as left:
+                print(f"harness: after a failed start: {left}", file=sys.stderr)
+            raise e
         return self
 
     def _start(self):
@@ -330,37 +351,40 @@ class Session(DriverCommands, XInput, ScreenCapture):
                                f"process (explorer.exe) {desktop}") from None
 
     def stop(self):
+        """Ends everything the session started and fails (HarnessError) if
+        any of it is still running after that: every process of its Wine
+        prefix, frozen first and then killed (the program, its watchdog, a
+        copy that one started again, the drivers), its wineserver, its X
+        servers."""
         if not self._started and not self._x_servers:
             return
         self._started = False
         _live_sessions.discard(self)
-        for listener in self._listeners:
-            _end_process(listener)
+        left = []
+        if self.prefix:
+            running = end_prefix(self.prefix, self.dir, _wine_env(self.prefix, ""))
+            if running:
+                left.append("processes of its Wine prefix: " + describe(running))
+        for proc in self._listeners + ([self.program] if self.program else []):
+            _end_process(proc)
         self._listeners = []
         if self._driver:
             self._driver.stop()
             self._driver = None
-        if self.program and self.program.poll() is None:
-            self.program.kill()
-        if self.prefix:
-            subprocess.run(["wineserver", "-k"], env=_wine_env(self.prefix, self.display or ""),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
-            try:
-                subprocess.run(["wineserver", "-w"], env=_wine_env(self.prefix, ""),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=15)
-            except subprocess.TimeoutExpired:
-                pass
-        if self.program:
-            try:
-                self.program.wait(10)
-            except subprocess.TimeoutExpired:
-                pass
         for server in reversed(self._x_servers):
-            _end_process(server)
+            try:
+                _end_process(server)
+            except subprocess.TimeoutExpired:
+                pass
+            if server.poll() is None:
+                left.append(f"its X server {server.pid} ({server.args[0]})")
         self._x_servers = []
         if self.dir:
             shutil.rmtree(self.dir, ignore_errors=True)
             self.dir = None
+        if left:
+            raise HarnessError(f"session {self.name}: still running after its end: "
+                               + "; ".join(left))
 
     # the program
     def launch(self, *args, exe=None, debug=None, stderr=None):
@@ -372,7 +396,7 @@ class Session(DriverCommands, XInput, ScreenCapture):
         env = dict(self.env, WINEDEBUG=debug) if debug else self.env
         err = open(stderr, "wb") if stderr else subprocess.DEVNULL
         try:
-            self.program = subprocess.Popen(["wine", str(exe), *args], env=env,
+            self.program = subprocess.Popen(wine_command(exe, *args), env=env,
                                             cwd=str(self.dir), stdout=subprocess.DEVNULL,
                                             stderr=err)
         finally:
@@ -386,7 +410,7 @@ class Session(DriverCommands, XInput, ScreenCapture):
     def run_console(self, exe, timeout):
         """A console program of the build's (a check of one part of the
         program) run to its end in this session: its exit code and output."""
-        return subprocess.run(["wine", str(exe)], env=self.env, cwd=str(self.dir),
+        return subprocess.run(wine_command(exe), env=self.env, cwd=str(self.dir),
                               capture_output=True, text=True, timeout=timeout)
 
     def wine_processes(self, exe_name=None):
@@ -584,6 +608,16 @@ def _cli():
             session.screenshot(sys.argv[3])
             print("the program " + ("showed its first window" if session.alive()
                                     else "ended before it showed a window"))
+    elif len(sys.argv) == 2 and sys.argv[1] == "leftovers":
+        # ctest's e2e_leftovers, after every end-to-end test: what a session
+        # left running (its harness killed, say, by ctest's timeout) is
+        # ended here, and fails this test.
+        ended = _clean_stale_sessions()
+        for line in ended:
+            print(f"left running by a session, ended now: {line}", file=sys.stderr)
+        print("no session left anything running" if not ended else
+              f"{len(ended)} sessions left something running")
+        sys.exit(1 if ended else 0)
     elif len(sys.argv) >= 3 and sys.argv[1] == "run":
         # harness.py run TEST_MODULE [unittest arguments]
         sys.path.insert(0, str(Path(__file__).parent))
@@ -592,6 +626,7 @@ def _cli():
     else:
         print(__doc__)
         print("usage: harness.py make-prefix [DIR] | run TEST_MODULE [unittest arguments]\n"
+              "       harness.py leftovers\n"
               "       harness.py first-screen TEMPLATE_PREFIX OUT.png [program arguments]")
         sys.exit(2)
 

@@ -230,8 +230,9 @@ class ModalAndCopiesTest(HoldCase):
     def second_copy(self, s):
         """Starts another copy; returns its exit code, failing if it showed a
         message box (its notice) or ran longer than a bounded wait."""
-        proc = subprocess.Popen(["wine", str(s.exe), "other"], env=s.env, cwd=str(s.dir),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen(harness.wine_command(s.exe, "other"), env=s.env,
+                                cwd=str(s.dir), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         deadline = time.monotonic() + 30
         while proc.poll() is None:

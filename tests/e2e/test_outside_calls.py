@@ -165,8 +165,8 @@ class FightTest(OutsideCase):
         self.assertEqual(self.system_locks(), 0)
         left, top, right, bottom = INTRUDER_RECT
         fighter = subprocess.Popen(
-            ["wine", str(harness.DRIVER), "intruder",
-             *map(str, (left, top, right - left, bottom - top)), "fight"],
+            harness.wine_command(harness.DRIVER, "intruder",
+                                 *(left, top, right - left, bottom - top), "fight"),
             env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.addCleanup(self.end_intruder, fighter)
         self.assertIn('"ok":true', fighter.stdout.readline())
@@ -252,8 +252,8 @@ class StartTest(OutsideCase):
         for kind in ("mutex", "event", "semaphore"):
             with self.step(f"held by a {kind}"):
                 holder = subprocess.Popen(
-                    ["wine", str(harness.DRIVER), "hold_name", ONE_COPY_NAME, kind], env=s.env,
-                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                    harness.wine_command(harness.DRIVER, "hold_name", ONE_COPY_NAME, kind),
+                    env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
                 try:
                     self.assertIn('"ok":true', holder.stdout.readline())
                     s.launch()

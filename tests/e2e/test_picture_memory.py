@@ -216,9 +216,9 @@ class PictureCheckProgramTest(harness.E2ETestCase):
         for build in (harness.WIN64_DIR, harness.WIN32_DIR):
             with self.subTest(build=build.name):
                 result = subprocess.run(
-                    ["wine", str(build / "picture_check.exe"), windows_path(GOOD),
-                     windows_path(BROKEN)], env=s.env, cwd=str(s.dir), capture_output=True,
-                    text=True, timeout=180)
+                    harness.wine_command(build / "picture_check.exe", windows_path(GOOD),
+                                         windows_path(BROKEN)),
+                    env=s.env, cwd=str(s.dir), capture_output=True, text=True, timeout=180)
                 failed = [line for line in result.stdout.splitlines()
                           if not line.startswith("PASS")]
                 self.assertEqual(result.returncode, 0, "\n".join(failed) or result.stderr)

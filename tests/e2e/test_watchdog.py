@@ -223,7 +223,7 @@ class FrozenTest(WatchdogCase):
         self.addCleanup(lambda: _kill(program))
         left, top, right, bottom = (300, 200, 700, 500)
         intruder = subprocess.Popen(
-            ["wine", str(harness.DRIVER), "intruder", "300", "200", "400", "300", "activate"],
+            harness.wine_command(harness.DRIVER, "intruder", 300, 200, 400, 300, "activate"),
             env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.addCleanup(lambda: harness._end_process(intruder))
         self.assertIn('"ok":true', intruder.stdout.readline())
@@ -303,9 +303,9 @@ class NotAWatchdogTest(WatchdogCase):
         stdin = s.dir / "stdin.txt"
         stdin.write_text("x\n")
         with open(stdin, "rb") as given, open(copy_trace, "wb") as err:
-            copy = subprocess.Popen(["wine", str(s.exe)], env=dict(s.env, WINEDEBUG="+relay"),
-                                    cwd=str(s.dir), stdin=given, stdout=subprocess.DEVNULL,
-                                    stderr=err)
+            copy = subprocess.Popen(harness.wine_command(s.exe),
+                                    env=dict(s.env, WINEDEBUG="+relay"), cwd=str(s.dir),
+                                    stdin=given, stdout=subprocess.DEVNULL, stderr=err)
         try:
             self.assertEqual(copy.wait(30), 0)
         finally:
