@@ -72,8 +72,7 @@ class LockCase(harness.E2ETestCase):
     def bring_prompt(self, s, x=40, y=40):
         """A real mouse move over the cover brings FRMmain as the prompt,
         above the cover, with the focus in TXTpwd1."""
-        s.mouse_move(x, y)
-        s.mouse_move(x + 7, y + 5)
+        s.mouse_over(x, y)
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
         main = s.main()
         self.assertEqual((main["focus"], main["active"]), ("TXTpwd1", "FRMmain"))

@@ -44,6 +44,26 @@ class XInput:
     def mouse_click(self, x, y, button=1):
         self.xdotool("mousemove", int(x), int(y), "click", button)
 
+    def pointer(self):
+        """Where the pointer is: (x, y) on the X screen."""
+        place = dict(field.split("=", 1) for field in
+                     self.xdotool("getmouselocation", "--shell").split())
+        return int(place["X"]), int(place["Y"])
+
+    def mouse_over(self, x, y):
+        """A person's move of the mouse over (x, y): there, then a few pixels
+        on, to a place other than where the pointer was; returns that place.
+        A program that reads its input late sees only where the moves ended
+        (the system keeps the last move it has not read), and a move that
+        ends where it began is no move to it, like the one the system sends
+        to a window that appears under a still cursor."""
+        end = (x + 7, y + 5)
+        if end == self.pointer():
+            end = (x + 5, y + 9)
+        self.mouse_move(x, y)
+        self.mouse_move(*end)
+        return end
+
     def point_at_desktop(self, x=None, y=None):
         """Moves the pointer over Wine's desktop (by default its bottom right
         corner), so that the X server gives it the keys."""

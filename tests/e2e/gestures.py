@@ -94,8 +94,7 @@ def most_checked_within(seconds):
 
 def bring_prompt(s, x=40, y=40):
     """A mouse move over the cover brings the prompt, the focus in its box."""
-    s.mouse_move(x, y)
-    s.mouse_move(x + 7, y + 5)
+    s.mouse_over(x, y)
     wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
     wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus in the prompt's box")
 
@@ -112,8 +111,7 @@ def lock_by_click(s):
 def unlock_with(s, password):
     """The prompt called up by the mouse, the password set into its box and
     Unlock pressed; the attempts report answered, the cover gone."""
-    s.mouse_move(50, 50)
-    s.mouse_move(60, 57)
+    s.mouse_over(50, 50)
     wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
     s.set_text("TXTpwd1", password)
     s.click("CMDunlocksys")

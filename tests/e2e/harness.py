@@ -35,9 +35,11 @@ E2ETestCase
 
 Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=None,
         screen=(1024, 768), registry=(), taskbar=False)
-    start() / stop(); also a context manager. stop() ends the program, the
-    drivers and the wineserver, the X servers (all by pid or by the session's
-    own prefix) and removes the prefix copy.
+    start() / stop(); also a context manager. stop() freezes every process of
+    the session's Wine prefix (the program, its watchdog, a copy started
+    again, the drivers), kills them, stops the wineserver and the X servers
+    (all by pid), removes the prefix copy, and fails (HarnessError) if
+    anything of the session still runs.
     dpi: LogPixels for the prefix (e.g. 144), set before the wineserver starts.
     screen: (width, height) of the X screen and Wine's desktop, 1024x768 unless
         given.
@@ -53,7 +55,8 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         two_monitors.
     Program
         launch(*args, exe=None, debug=None, stderr=None)
-                                  starts ``wine holdrim2.exe args...``; Wine joins
+                                  starts ``wine64 Z:\\...\\holdrim2.exe args...``
+                                  (wine_command(exe, *args)); Wine joins
                                   the arguments with spaces (one argument holding
                                   spaces arrives quoted). debug: WINEDEBUG for the
                                   program (e.g. "+relay"); stderr: a path that
@@ -90,6 +93,10 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
                                    its own controls, then OK
     Input (xdotool on the session's display)
         xdotool(*args), mouse_move(x, y), mouse_click(x, y, button=1),
+        mouse_over(x, y): a person's move over (x, y), ending a few pixels on
+        at a place other than where the pointer was (what calls the prompt:
+        a program that reads its input late sees only where moves ended);
+        pointer() -> (x, y),
         key(*keys) e.g. key("Tab"), key("alt+o"); type_text(text);
         point_at_desktop(x, y): with no window manager keys go to the X window
         under the pointer, so run this before key() and type_text(). With
@@ -175,6 +182,13 @@ def _pid_alive(pid):
     except PermissionError:
         return True
     return True
+
+
+def _process_state(pid):
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return "gone"
 
 
 def _clean_stale_sessions():
@@ -386,6 +400,45 @@ class Session(DriverCommands, XInput, ScreenCapture):
             raise HarnessError(f"session {self.name}: still running after its end: "
                                + "; ".join(left))
 
+    def save_state(self, base):
+        """What the session was doing, for a failure: each process of its
+        prefix with its state and where in the kernel it waits, the windows
+        the driver sees (hidden ones too), the pointer and the foreground, in
+        base.txt; the traces and logs of its folder (a program's +relay
+        trace, a listener's log) copied into base-files/. Returns base.txt."""
+        base = Path(base)
+        base.parent.mkdir(parents=True, exist_ok=True)
+        lines = []
+        for pid, argv in sorted(prefix_processes(self.prefix, self.dir).items()):
+            try:
+                wchan = Path(f"/proc/{pid}/wchan").read_text()
+            except OSError:
+                wchan = "?"
+            lines.append(f"process {pid} {_process_state(pid)} {wchan}: {' '.join(argv)}")
+        for what, ask in (("pointer", self.pointer),
+                          ("foreground", lambda: self.drive("foreground", check=False, timeout=10)),
+                          ("windows", lambda: self.drive("windows", "all", check=False,
+                                                         timeout=10).get("windows"))):
+            try:
+                answer = ask()
+            except Exception as e:
+                answer = f"no answer: {e}"
+            if isinstance(answer, list):
+                lines.append(f"{what}:")
+                lines += [f"  {item}" for item in answer]
+            else:
+                lines.append(f"{what}: {answer}")
+        path = base.with_name(base.name + ".txt")
+        path.write_text("\n".join(lines) + "\n", encoding="utf-8")
+        files = [f for f in self.dir.iterdir() if f.suffix in (".trace", ".log", ".txt")
+                 and f.is_file()] if self.dir else []
+        if files:
+            into = base.with_name(base.name + "-files")
+            into.mkdir(exist_ok=True)
+            for f in files:
+                shutil.copy(f, into / f.name)
+        return path
+
     # the program
     def launch(self, *args, exe=None, debug=None, stderr=None):
         if self.program and self.program.poll() is None:
@@ -546,6 +599,11 @@ class E2ETestCase(unittest.TestCase):
                 print(f"\nscreenshot of the failure: {path}", file=sys.stderr)
             except Exception as e:  # the failure itself matters more
                 print(f"\nno screenshot of the failure: {e}", file=sys.stderr)
+            try:
+                path = session.save_state(ARTIFACTS_DIR / name)
+                print(f"what the session was doing: {path}", file=sys.stderr)
+            except Exception as e:
+                print(f"no record of what the session was doing: {e}", file=sys.stderr)
 
 
 # --- prerequisites and the command line ------------------------------------------

@@ -73,8 +73,7 @@ class TwoMonitorsTest(harness.E2ETestCase):
 
         # The mouse over the second monitor's cover brings the prompt too.
         x, y = centre(other)
-        s.mouse_move(x, y)
-        s.mouse_move(x + 7, y + 5)
+        s.mouse_over(x, y)
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
         main = s.main()
         self.assertEqual((main["focus"], main["active"]), ("TXTpwd1", "FRMmain"))

@@ -116,7 +116,7 @@ class PasswordSettingTest(harness.E2ETestCase):
             s.key("alt+l")
             wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
             wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
-            s.mouse_move(40, 40)
+            s.mouse_over(40, 40)
             wait_until(lambda: s.window("main", visible=True), 10, "the prompt")
             c = s.controls()
             self.assertEqual((c["TXTpwd1"]["text"], c["TXTpwd2"]["text"]), ("", ""))

@@ -168,8 +168,7 @@ class SecretMemoryTest(harness.E2ETestCase):
         with self.step("locked"):
             self.assert_nowhere(s, TYPED)
 
-        s.mouse_move(40, 40)
-        s.mouse_move(47, 45)
+        s.mouse_over(40, 40)
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
         wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus in the prompt's box")
         s.type_text(TYPED[:-1] + "x")
@@ -207,8 +206,7 @@ class SecretMemoryTest(harness.E2ETestCase):
             self.assertLessEqual(len(scan_all(s, GIVEN)), copies - 10)
         s.key("alt+l")
         wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        s.mouse_move(40, 40)
-        s.mouse_move(47, 45)
+        s.mouse_over(40, 40)
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
         wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus in the prompt's box")
         s.type_text(GIVEN)

@@ -136,8 +136,7 @@ class CommandLineTest(harness.E2ETestCase):
         # The whole text, spaces and all, is the password.
         s.click("CMDlock")
         wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        s.mouse_move(40, 700)  # over the lock screen: the prompt comes up
-        s.mouse_move(60, 710)
+        s.mouse_over(40, 700)  # over the lock screen: the prompt comes up
         wait_until(lambda: s.window("main", visible=True), 10, "the password prompt")
         s.set_text("TXTpwd1", "my secret")
         s.click("CMDunlocksys")
