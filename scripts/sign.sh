@@ -16,8 +16,9 @@
 #                                          (first line), never on a command line;
 #   HOLDRIM2_SIGN_TIMESTAMP=url            an RFC 3161 timestamp server, so that
 #                                          signatures outlive the certificate.
-# Verification trusts HOLDRIM2_SIGN_CA (PEM), else the system's certificates,
-# and for the timestamp HOLDRIM2_SIGN_TSA_CA, else the same.
+# Verification trusts HOLDRIM2_SIGN_CA (PEM), else the system's certificates;
+# for the timestamp HOLDRIM2_SIGN_TSA_CA, else the system's (public timestamp
+# servers are under public authorities, a code-signing root may be private).
 set -euo pipefail
 
 die() { echo "sign.sh: $*" >&2; exit 1; }
@@ -26,7 +27,7 @@ enabled() { [[ -n ${HOLDRIM2_SIGN_PFX:-} || -n ${HOLDRIM2_SIGN_PKCS11_KEY:-} ]];
 
 system_ca=/etc/ssl/certs/ca-certificates.crt
 ca=${HOLDRIM2_SIGN_CA:-$system_ca}
-tsa_ca=${HOLDRIM2_SIGN_TSA_CA:-$ca}
+tsa_ca=${HOLDRIM2_SIGN_TSA_CA:-$system_ca}
 
 key_options() {
   if [[ -n ${HOLDRIM2_SIGN_PFX:-} && -n ${HOLDRIM2_SIGN_PKCS11_KEY:-} ]]; then
@@ -52,11 +53,13 @@ key_options() {
 }
 
 # Prints osslsigncode's report; fails unless the signature holds over the
-# file's bytes and its chain ends in a trusted certificate (and, when there
-# is a timestamp, the timestamp's too).
+# file's bytes and its chain ends in a trusted certificate, and, when there
+# is a timestamp, the timestamp's too: osslsigncode passes a file whose
+# timestamp fails as though it had none, while the certificate is valid.
 verify_one() {
   local report
-  if ! report=$(osslsigncode verify -CAfile "$ca" -TSA-CAfile "$tsa_ca" -in "$1" 2>&1); then
+  if ! report=$(osslsigncode verify -CAfile "$ca" -TSA-CAfile "$tsa_ca" -in "$1" 2>&1) ||
+     grep -q "^Timestamp Server Signature verification: failed" <<<"$report"; then
     printf '%s\n' "$report" >&2
     die "$1: the signature does not verify"
   fi
@@ -73,7 +76,12 @@ sign_one() {
   fi
   rm -f "$out.log"
   mv "$out" "$file"
-  verify_one "$file" >/dev/null
+  local report
+  report=$(verify_one "$file")
+  if [[ -n ${HOLDRIM2_SIGN_TIMESTAMP:-} ]] &&
+     grep -q "^Timestamp is not available" <<<"$report"; then
+    die "$file: signed without a timestamp from $HOLDRIM2_SIGN_TIMESTAMP"
+  fi
 }
 
 describe_one() {

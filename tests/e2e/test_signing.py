@@ -3,7 +3,8 @@ scripts/package.sh) with a certificate authority made for the test: the
 programs and the MSIs signed with a PFX and timestamped, or with a key in a
 PKCS#11 token; what SIGNATURES records; and the faults that must stop it (a
 byte changed after signing, the wrong authority, a wrong password, a
-timestamp server that does not answer), which leave no package behind."""
+timestamp server that does not answer or whose authority is not trusted),
+which leave no package behind."""
 
 import os
 import socket
@@ -64,11 +65,12 @@ class SigningTest(unittest.TestCase):
 
     def verify(self, path, ca):
         return pt.run([pt.SCRIPTS / "sign.sh", "verify", path],
-                      env=self.env(HOLDRIM2_SIGN_CA=ca))
+                      env=self.env(HOLDRIM2_SIGN_CA=ca, HOLDRIM2_SIGN_TSA_CA=self.ca.ca))
 
     def test_a_package_signed_with_a_pfx_and_timestamped(self):
         with pt.TimestampServer(self.ca) as tsa:
-            done, out = self.package(self.pfx(HOLDRIM2_SIGN_TIMESTAMP=tsa.url), "pfx")
+            done, out = self.package(self.pfx(HOLDRIM2_SIGN_TIMESTAMP=tsa.url,
+                                              HOLDRIM2_SIGN_TSA_CA=self.ca.ca), "pfx")
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertEqual(tsa.requests, 4)
         msis = [out / f"holdrim2-{self.version}-{arch}.msi" for arch in ("x64", "x86")]
@@ -142,12 +144,16 @@ class SigningTest(unittest.TestCase):
                 HOLDRIM2_SIGN_TIMESTAMP=f"http://127.0.0.1:{closed.getsockname()[1]}")),
             ("a PFX and a token key at once", self.pfx(HOLDRIM2_SIGN_PKCS11_KEY="pkcs11:object=x")),
         ]
-        for i, (what, env) in enumerate(packages):
-            with self.subTest(what):
-                done, out = self.package(env, f"failed-{i}")
-                self.assertNotEqual(done.returncode, 0)
-                self.assertIn("sign.sh: ", done.stderr)
-                self.assertFalse(out.exists(), "a package was written")
+        with pt.TimestampServer(self.ca) as tsa:
+            # The timestamp's authority is the test's, not one the system trusts.
+            packages.append(("a timestamp under an authority not trusted",
+                             self.pfx(HOLDRIM2_SIGN_TIMESTAMP=tsa.url)))
+            for i, (what, env) in enumerate(packages):
+                with self.subTest(what):
+                    done, out = self.package(env, f"failed-{i}")
+                    self.assertNotEqual(done.returncode, 0)
+                    self.assertIn("sign.sh: ", done.stderr)
+                    self.assertFalse(out.exists(), "a package was written")
 
     def test_unsigned_unless_a_key_is_given(self):
         done, out = self.package(self.env(), "unsigned")
