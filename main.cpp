@@ -23,7 +23,6 @@
 #include "windows/common_dialogs.h"
 #include "windows/lock_window.h"
 #include "windows/main_window.h"
-#include "windows/own_loop_timer.h"
 #include "windows/timer_filter.h"
 #include "windows/win_timer.h"
 #include "windows/window_ids.h"
@@ -33,11 +32,7 @@ namespace {
 // The next message for the loop, false when there is none to handle. While a
 // watchdog runs the loop waits on its process too, and its end is told to
 // the logic at once; a message box's modal loop leaves that to the tick.
-// `saw_running`: the wait saw the watchdog's process still running just
-// before the message was fetched.
-bool next_message(MSG& msg, holdrim::win::WinWatchdog& watchdog, holdrim::MainForm& form,
-                  bool& saw_running) {
-  saw_running = false;
+bool next_message(MSG& msg, holdrim::win::WinWatchdog& watchdog, holdrim::MainForm& form) {
   if (HANDLE watched = watchdog.process()) {
     // The process comes first: a stream of messages does not hide its end.
     const DWORD woke =
@@ -47,10 +42,7 @@ bool next_message(MSG& msg, holdrim::win::WinWatchdog& watchdog, holdrim::MainFo
       form.on_watchdog_ended();
       return false;
     }
-    if (woke != WAIT_FAILED) {
-      saw_running = woke == WAIT_OBJECT_0 + 1;
-      return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
-    }
+    if (woke != WAIT_FAILED) return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
   }
   const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
   if (got == -1) return false;  // an error, not an end: the loop goes on
@@ -58,42 +50,65 @@ bool next_message(MSG& msg, holdrim::win::WinWatchdog& watchdog, holdrim::MainFo
   return true;
 }
 
-int run(HINSTANCE instance) {
-  // Before anything else, in the program and its watchdog alike: other
-  // programs of the user keep their hands off both.
-  holdrim::win::guard_this_process();
-  // The first thread's stack, which Wine zeroed as it started, back to the
-  // system: close to a megabyte less resident all through the run, in the
-  // program and its watchdog alike.
-  holdrim::win::give_back_unused_stack();
-  // A watchdog never returns from here; a program that its watchdog started
-  // again returns with what it takes up.
-  std::optional<holdrim::win::Resumed> resumed = holdrim::win::take_handover();
-  if (resumed) {
-    holdrim::win::hold_the_session_name();
-  } else {
-    switch (holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
-      case holdrim::win::Claim::kClaimed:
-        break;
-      case holdrim::win::Claim::kOtherCopy:
-        return 0;  // it is shown, or locked
-      case holdrim::win::Claim::kNameHeld:
-        // Ending without a word would look like a program that never started.
-        MessageBoxW(nullptr,
-                    L"Holdrim2 cannot start: another program holds the name by which Holdrim2 "
-                    L"makes sure one copy runs in a session, and no copy of Holdrim2 is running. "
-                    L"End that program, or sign out and in again, then start Holdrim2 again.",
-                    L"Holdrim2", MB_OK | MB_ICONSTOP);
-        return 1;
+// Until the program ends, through System::end_now.
+[[noreturn]] void run_message_loop(holdrim::win::WinMainWindow& window,
+                                   holdrim::win::WinWatchdog& watchdog, holdrim::MainForm& form) {
+  MSG msg;
+  for (;;) {
+    if (!next_message(msg, watchdog, form)) continue;
+    if (msg.message == WM_QUIT) {
+      // Which the program never posts: the logic ignores it while locked and
+      // otherwise ends the program through its clean-up.
+      form.on_quit();
+      continue;
+    }
+    if (holdrim::win::TimerFilter::forged(msg)) continue;
+    // The main window's dialog manager dispatches what it does not keep.
+    if (!window.pre_translate(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
     }
   }
+}
+
+// Whether this copy goes on as the program: the one of the session, or the
+// one its watchdog started again. Otherwise the exit code it ends with.
+std::optional<int> claim_the_session(bool resumed) {
+  if (resumed) {
+    holdrim::win::hold_the_session_name();
+    return std::nullopt;
+  }
+  switch (holdrim::win::claim_the_session(holdrim::kMainClass, holdrim::kLockClass)) {
+    case holdrim::win::Claim::kClaimed:
+      return std::nullopt;
+    case holdrim::win::Claim::kOtherCopy:
+      return 0;  // it is shown, or locked
+    case holdrim::win::Claim::kNameHeld:
+      // Ending without a word would look like a program that never started.
+      MessageBoxW(nullptr,
+                  L"Holdrim2 cannot start: another program holds the name by which Holdrim2 "
+                  L"makes sure one copy runs in a session, and no copy of Holdrim2 is running. "
+                  L"End that program, or sign out and in again, then start Holdrim2 again.",
+                  L"Holdrim2", MB_OK | MB_ICONSTOP);
+      return 1;
+  }
+  return 1;
+}
+
+// What the process sets up before its first window.
+void prepare_the_process() {
   holdrim::win::install_fault_handlers();
   holdrim::win::keep_secrets_off_the_page_file();
-  holdrim::win::TimerFilter timer_filter;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   // COM, for the pictures, starts with the first one (windows/picture.cpp).
+}
 
+// The windows and services, handed to the main window's logic; then the
+// program shown, or locked at once from the record of a copy that its
+// watchdog started again, and the message loop.
+int run_the_program(HINSTANCE instance, std::optional<holdrim::win::Resumed> resumed) {
+  const holdrim::win::TimerFilter timer_filter;
   holdrim::win::WinWatchdog watchdog;
   holdrim::win::WinSystem system(watchdog);
   holdrim::win::WinMainWindow window(instance);
@@ -115,16 +130,7 @@ int run(HINSTANCE instance) {
   window.set_session_events(&form);
   holdrim::win::DesktopWatch desktop_watch(form);
   system.set_reports_desktop_switches(desktop_watch.reports_switches());
-  // TMRend's tick asks whether the watchdog still runs. The loop's own wait
-  // has answered that for the tick it fetched right after seeing the
-  // watchdog's process run; a tick fetched by anything else (a message box's
-  // modal loop, which waits on no process) asks the system itself.
-  window.set_timer_handler([&](UINT_PTR id) {
-    const holdrim::win::OwnLoopTimer::Tick tick(window.hwnd(), id);
-    watchdog.set_loop_saw_running(tick.watchdog_seen_running());
-    timer.on_timer(id);
-    watchdog.set_loop_saw_running(false);
-  });
+  window.set_timer_handler([&](UINT_PTR id) { timer.on_timer(id); });
   timer.set_events(&form);
 
   watchdog.set_window(window.hwnd());
@@ -141,27 +147,23 @@ int run(HINSTANCE instance) {
     form.on_load();  // may end the program
     window.show();   // the focus starts on CMDexit
   }
+  run_message_loop(window, watchdog, form);
+}
 
-  MSG msg;
-  for (;;) {
-    bool saw_running = false;
-    if (!next_message(msg, watchdog, form, saw_running)) continue;
-    if (msg.message == WM_QUIT) {
-      // Which the program never posts: the logic ignores it while locked and
-      // otherwise ends the program through its clean-up.
-      form.on_quit();
-      continue;
-    }
-    if (holdrim::win::TimerFilter::forged(msg)) continue;  // also where the hook is missing
-    timer_filter.before_dispatch(msg);
-    // The main window's dialog manager dispatches what it does not keep.
-    holdrim::win::OwnLoopTimer::dispatching(msg, saw_running);
-    if (!window.pre_translate(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    holdrim::win::OwnLoopTimer::dispatched();
-  }
+int run(HINSTANCE instance) {
+  // Before anything else, in the program and its watchdog alike: other
+  // programs of the user keep their hands off both.
+  holdrim::win::guard_this_process();
+  // The first thread's stack, which Wine zeroed as it started, back to the
+  // system: close to a megabyte less resident all through the run, in the
+  // program and its watchdog alike.
+  holdrim::win::give_back_unused_stack();
+  // A watchdog never returns from here; a program that its watchdog started
+  // again returns with what it takes up.
+  std::optional<holdrim::win::Resumed> resumed = holdrim::win::take_handover();
+  if (const std::optional<int> code = claim_the_session(resumed.has_value())) return *code;
+  prepare_the_process();
+  return run_the_program(instance, std::move(resumed));
 }
 
 }  // namespace

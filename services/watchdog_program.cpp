@@ -5,6 +5,7 @@
 #include "services/process_guard.h"
 #include "win32/thread_stack.h"
 #include "win32/window_class.h"
+#include "win32/wine.h"
 
 namespace holdrim::win {
 
@@ -76,10 +77,10 @@ LRESULT WinWatchdog::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPAR
   // for.
   if (!pending_) return 0;
   pending_ = false;
-  // Wine sends a thread's painting to the screen when the thread waits for
-  // messages, which creating a process is not: one such wait, returning at
-  // once, comes first.
-  MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+  // Wine sends a thread's painting to the screen only when the thread waits
+  // for messages, which creating a process is not: one such wait, returning
+  // at once, comes first.
+  if (running_under_wine()) MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
   launch();
   return 0;
 }
@@ -116,8 +117,6 @@ void WinWatchdog::dismiss() {
 bool WinWatchdog::running() {
   if (pending_) return true;
   if (!link_.process) return false;
-  // An end since the message loop's wait is seen by that loop's next wait.
-  if (loop_saw_running_) return true;
   if (WaitForSingleObject(link_.process.get(), 0) == WAIT_TIMEOUT) return true;
   forget_ended();
   return false;

@@ -41,11 +41,6 @@ class WinWatchdog final : public Watchdog {
   // tick.
   void adopt(WatchdogLink watchdog);
   void mark_up();
-  // The message loop's own wait has just seen process() running, and the loop
-  // handles nothing since but the message it fetched then: while true,
-  // running() takes that for its answer and asks the system nothing. An end
-  // after that wait is the loop's to see, at its next wait.
-  void set_loop_saw_running(bool saw) { loop_saw_running_ = saw; }
   // The busy thread's loop.
   void beat_while_busy();
   // Ends a dismissed one that is still seeing the program off: the program is
@@ -59,7 +54,6 @@ class WinWatchdog final : public Watchdog {
   void forget_ended() {
     link_ = WatchdogLink{};
     replacing_ = true;
-    loop_saw_running_ = false;
   }
 
  private:
@@ -74,7 +68,6 @@ class WinWatchdog final : public Watchdog {
   std::vector<std::uint8_t> record_;
   WatchdogLink link_;  // the running watchdog
   std::int32_t answers_seen_ = 0;
-  bool loop_saw_running_ = false;
   // The last one ended without being dismissed: its replacement starts at
   // once, the cover having long been painted. Whoever ended it may be about
   // to end the program too.

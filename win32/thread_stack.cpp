@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "win32/wine.h"
+
 namespace holdrim::win {
 
 void give_back_unused_stack() {
+  // Wine zeroes a new thread's whole stack, which makes it resident;
+  // Windows commits a stack as it grows, and leaves nothing to give back.
+  if (!running_under_wine()) return;
   // What this function calls, and what the system does on this thread
   // meanwhile, stays well within this; the pages above it are the ones in use.
   constexpr std::uintptr_t kMargin = 64 * 1024;

@@ -10,6 +10,7 @@
 #include "win32/system_dll.h"
 #include "win32/utf.h"
 #include "win32/window_class.h"
+#include "win32/wine.h"
 
 namespace holdrim::win {
 
@@ -20,12 +21,11 @@ constexpr int kPadding = 4;  // pixels around the icon and the text, at 96 DPI
 
 // A password box of common controls 6 warns of Caps Lock by itself on
 // Windows (XP and later), and the program always asks for version 6 in its
-// manifest. Wine's has the version but not the warning; Wine is told by
-// ntdll's wine_get_version, which only Wine has.
+// manifest.
 bool system_warns() {
   static const bool warns = [] {
-    using WineVersionFn = const char*(CDECL*)();
-    if (loaded_function<WineVersionFn>(L"ntdll.dll", "wine_get_version")) return false;
+    // Wine's common controls have the version but not the warning.
+    if (running_under_wine()) return false;
     const auto get_version = loaded_function<DLLGETVERSIONPROC>(L"comctl32.dll", "DllGetVersion");
     DLLVERSIONINFO info{};
     info.cbSize = sizeof info;

@@ -8,6 +8,7 @@
 #include "win32/modal_owner.h"
 #include "win32/system_dll.h"
 #include "win32/utf.h"
+#include "windows/timer_filter.h"
 
 namespace holdrim::win {
 
@@ -40,6 +41,7 @@ void WinChooser::show_color() {
       system_function<decltype(&ChooseColorW)>(kCommonDialogs, "ChooseColorW");
   if (!choose_color) return;
   ModalOwner keep(owner_);
+  const TimerFilter::ChooserOpen open;
   if (choose_color(&cc)) color_ = from_colorref(cc.rgbResult);
 }
 
@@ -60,6 +62,7 @@ void WinChooser::show_open() {
       system_function<decltype(&GetOpenFileNameW)>(kCommonDialogs, "GetOpenFileNameW");
   if (!get_open_file_name) return;
   ModalOwner keep(owner_);
+  const TimerFilter::ChooserOpen open;
   if (get_open_file_name(&ofn)) file_name_ = narrow(file.data());
 }
 

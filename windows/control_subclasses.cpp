@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include "win32/wine.h"
+
 namespace holdrim::win {
 
 namespace {
@@ -39,7 +41,9 @@ LRESULT CALLBACK keep_secret_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
       break;
     case WM_COPY:
     case WM_CUT:
-      return 0;
+      // Wine's password boxes copy their text; Windows' refuse by themselves.
+      if (running_under_wine()) return 0;
+      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, keep_secret_proc, 0);
       break;

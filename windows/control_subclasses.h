@@ -27,7 +27,7 @@ void limit_text(HWND edit, int limit);
 // A password box that shows every character as `mask` and keeps its text
 // to itself: it refuses another password character (0 would show the text
 // in the clear), and copying or cutting to the clipboard, which any program
-// can ask of it. Windows' own password boxes refuse the copy; Wine's do not.
+// can ask of it (Windows' own password boxes refuse that by themselves).
 // Reading the text (WM_GETTEXT), which the program itself needs, is left as
 // it is.
 void keep_secret(HWND edit, wchar_t mask);

@@ -1,5 +1,7 @@
 #include "windows/foreign_window_hook.h"
 
+#include "win32/wine.h"
+
 namespace holdrim::win {
 
 ForeignWindowHook* ForeignWindowHook::watching_ = nullptr;
@@ -14,10 +16,11 @@ void ForeignWindowHook::start() {
   if (!foreground_)
     foreground_.reset(SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                       on_event, 0, 0, kFlags));
-  // Windows tells when a window is shown; Wine 8 tells only when it is made,
-  // which for a window's stacking comes to the same: its X window is made
-  // then, above those made before it.
-  if (!shown_)
+  // Wine draws a window made after the cover above it (lock_window.cpp's
+  // restack). Wine 8 tells only when a window is made, which for its
+  // stacking comes to the same: its X window is made then, above those made
+  // before it.
+  if (!shown_ && running_under_wine())
     shown_.reset(
         SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr, on_event, 0, 0, kFlags));
 }

@@ -1,9 +1,8 @@
 // Tells when a window of another program takes the keyboard
-// (EVENT_SYSTEM_FOREGROUND), and when another program makes or shows a
-// top-level window (EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW), for as long as
-// the hook lives. Both come only
-// when something happens: nothing wakes the program while the desktop is
-// still.
+// (EVENT_SYSTEM_FOREGROUND), and under Wine when another program makes or
+// shows a top-level window (EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW), for as
+// long as the hook lives. Both come only when something happens: nothing
+// wakes the program while the desktop is still.
 #pragma once
 
 #include <windows.h>

@@ -13,11 +13,11 @@
 #include "win32/mouse_buttons.h"
 #include "win32/window_class.h"
 #include "win32/window_proc.h"
+#include "win32/wine.h"
 #include "windows/foreign_window_hook.h"
 #include "windows/lock_covers.h"
 #include "windows/lock_shape.h"
 #include "windows/lock_style.h"
-#include "windows/own_loop_timer.h"
 #include "windows/picture_control.h"
 #include "windows/window_ids.h"
 
@@ -28,7 +28,7 @@ namespace {
 // Posted to FRMlock by whatever may have put the cover out of front; the
 // check runs once the message arrives, outside the window manager's call.
 constexpr UINT kCheckFront = WM_APP + 1;
-// After another program makes or shows a window, and after the cover itself
+// Under Wine, after another program makes or shows a window, and after the cover itself
 // was moved, shown or hidden, FRMlock's timer puts our windows on top again
 // every kRestackEveryMs, kRestacks times: see restack.
 constexpr UINT_PTR kRestackTimer = 1;
@@ -250,13 +250,11 @@ bool WinLockScreen::keep_shape() {
 // nothing paints: the system paints before it ticks.
 bool WinLockScreen::painted() {
   if (!lock_ || !shown_) return true;
-  // A tick that the program's own loop took comes after every paint
-  // (windows/own_loop_timer.h). Otherwise one question to the window server
-  // in place of two for each window: a window waiting to be painted is a
-  // paint waiting in the thread's queue. (Only the QS_PAINT bit of "new since
-  // the last look" is cleared, which no loop of the program waits on.)
-  bool waiting =
-      !OwnLoopTimer::tick_after_paints() && (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
+  // One question to the window server in place of two for each window: a
+  // window waiting to be painted is a paint waiting in the thread's queue.
+  // (Only the QS_PAINT bit of "new since the last look" is cleared, which no
+  // loop of the program waits on.)
+  bool waiting = (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
   if (waiting) {
     std::vector<HWND> windows = covers_.windows();
     windows.push_back(lock_.get());
@@ -327,7 +325,8 @@ void WinLockScreen::check_front_soon() {
 // go on top again a few times over the next two seconds. The timer runs only
 // then.
 void WinLockScreen::restack_soon() {
-  if (!lock_ || !shown_) return;
+  // Wine draws another program's window made after the cover above it.
+  if (!lock_ || !shown_ || !running_under_wine()) return;
   if (restacks_left_ == 0 && !SetTimer(lock_.get(), kRestackTimer, kRestackEveryMs, nullptr))
     return;
   restacks_left_ = kRestacks;
@@ -348,8 +347,15 @@ void WinLockScreen::on_restack_timer() {
 // go on top once more: the covers, FRMlock, then every other window of ours
 // that is shown (the prompt and its message box), in the order they are in,
 // so that a box of ours that ended beneath the cover comes back above it. The
-// keyboard stays with the one that had it. Where the system draws what it
-// stacks, this changes nothing.
+// keyboard stays with the one that had it. Windows draws what it stacks, and
+// never gets here.
+//
+// Wine raises a window's X window only when the window becomes the first
+// shown one (it stacks no X window beneath another), and hands each change
+// to X at once: so the cover goes above the other program's X window only by
+// being first for a moment, above the prompt, until the prompt's own step
+// comes. The prompt has to come after the cover; putting the cover beneath
+// it instead leaves its X window where it was.
 void WinLockScreen::restack() {
   restacking_ = true;
   std::vector<HWND> windows = covers_.windows();

@@ -11,6 +11,7 @@
 #include "win32/color.h"
 #include "win32/secret_window_text.h"
 #include "win32/utf.h"
+#include "win32/wine.h"
 #include "windows/accessible_names.h"
 #include "windows/control_subclasses.h"
 #include "windows/custom_controls.h"
@@ -284,11 +285,12 @@ void WinMainWindow::set_always_on_top(bool on) {
   on_top_ = on;
   constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
   SetWindowPos(hwnd_.get(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
-  if (on || !(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
+  if (on || !running_under_wine()) return;
   // Wine keeps an owned window just above its owner, and with our hidden
   // owner right below us that puts the window back among the topmost ones:
   // the call succeeds and nothing changes. Let go of the owner for the one
-  // call. (Windows clears the flag the first time, so it never gets here.)
+  // call.
+  if (!(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
   SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, 0);
   SetWindowPos(hwnd_.get(), HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
   SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_.get()));

@@ -1,62 +1,44 @@
 #include "windows/timer_filter.h"
 
+#include <cwchar>
+
+#include "win32/wine.h"
+
 namespace holdrim::win {
 
 namespace {
-TimerFilter* g_filter = nullptr;  // one per program, on the main thread
+
+int g_choosers_open = 0;  // on the main thread, the only one with windows
+
+// Every window class of the program's own is named "Holdrim2." and more.
+bool of_the_program(HWND hwnd) {
+  constexpr wchar_t kPrefix[] = L"Holdrim2.";
+  wchar_t name[64] = {};
+  const HWND root = GetAncestor(hwnd, GA_ROOT);
+  return GetClassNameW(root ? root : hwnd, name, 64) > 0 &&
+         std::wcsncmp(name, kPrefix, sizeof kPrefix / sizeof kPrefix[0] - 1) == 0;
+}
+
 }  // namespace
 
 TimerFilter::TimerFilter() {
-  g_filter = this;
-  arm();
+  // Wine calls a posted timer message's procedure whoever posted it.
+  if (running_under_wine())
+    hook_.reset(SetWindowsHookExW(WH_MSGFILTER, on_filter, nullptr, GetCurrentThreadId()));
 }
 
-TimerFilter::~TimerFilter() { g_filter = nullptr; }
-
-void TimerFilter::before_dispatch(const MSG& msg) {
-  if (msg.message != WM_TIMER) {
-    busy_since_tick_ = true;
-    arm();
-    return;
-  }
-  if (busy_since_tick_) {
-    busy_since_tick_ = false;
-    return;
-  }
-  stand_by();
+bool TimerFilter::forged(const MSG& msg) {
+  if (msg.message != WM_TIMER || msg.lParam == 0 || !running_under_wine()) return false;
+  return !(g_choosers_open > 0 && msg.hwnd && !of_the_program(msg.hwnd));
 }
 
-void TimerFilter::arm() {
-  if (!message_hook_)
-    message_hook_.reset(
-        SetWindowsHookExW(WH_GETMESSAGE, on_get_message, nullptr, GetCurrentThreadId()));
-  // Without the message hook the sent-message hook stays: it is the one
-  // that would try again.
-  if (message_hook_) sent_hook_.reset();
-}
+TimerFilter::ChooserOpen::ChooserOpen() { ++g_choosers_open; }
+TimerFilter::ChooserOpen::~ChooserOpen() { --g_choosers_open; }
 
-void TimerFilter::stand_by() {
-  if (!sent_hook_)
-    sent_hook_.reset(
-        SetWindowsHookExW(WH_CALLWNDPROC, on_sent_message, nullptr, GetCurrentThreadId()));
-  // Without the sent-message hook nothing would put the message hook back.
-  if (sent_hook_) message_hook_.reset();
-}
-
-LRESULT CALLBACK TimerFilter::on_get_message(int code, WPARAM wp, LPARAM lp) {
-  if (code == HC_ACTION) {
-    auto& msg = *reinterpret_cast<MSG*>(lp);
-    if (forged(msg)) msg.message = WM_NULL;
-  }
-  return CallNextHookEx(nullptr, code, wp, lp);
-}
-
-// A hook may take itself out from inside its own call.
-LRESULT CALLBACK TimerFilter::on_sent_message(int code, WPARAM wp, LPARAM lp) {
-  if (code == HC_ACTION && g_filter) {
-    g_filter->busy_since_tick_ = true;
-    g_filter->arm();
-  }
+// Non-zero: the modal loop takes the message as handled and dispatches
+// nothing.
+LRESULT CALLBACK TimerFilter::on_filter(int code, WPARAM wp, LPARAM lp) {
+  if (code >= 0 && forged(*reinterpret_cast<const MSG*>(lp))) return 1;
   return CallNextHookEx(nullptr, code, wp, lp);
 }
 
