@@ -130,7 +130,10 @@ int run_the_program(HINSTANCE instance, std::optional<holdrim::win::Resumed> res
   window.set_session_events(&form);
   holdrim::win::DesktopWatch desktop_watch(form);
   system.set_reports_desktop_switches(desktop_watch.reports_switches());
-  window.set_timer_handler([&](UINT_PTR id) { timer.on_timer(id); });
+  system.set_window(window.hwnd());
+  window.set_timer_handler([&](UINT_PTR id) {
+    if (!system.on_timer(id)) timer.on_timer(id);
+  });
   timer.set_events(&form);
 
   watchdog.set_window(window.hwnd());

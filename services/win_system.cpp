@@ -28,6 +28,9 @@ static_assert(kAnswerYes == IDYES);
 
 namespace {
 
+// FRMmain's timer for what waits for the painting; TMRend is 1.
+constexpr UINT_PTR kAfterPaintTimer = 2;
+
 // Calls whose failure the program lives with are still reported to a
 // debugger in debug builds.
 void debug_log_failure([[maybe_unused]] const char* call) {
@@ -62,7 +65,15 @@ void WinSystem::set_key_suppression(bool on) {
   note_suppression(on);
 }
 
-void WinSystem::set_task_keys_held(bool on) { key_hook_.set(on); }
+// Held once the thread's painting is done; let go at once.
+void WinSystem::set_task_keys_held(bool on) {
+  keys_due_ = on;
+  if (on) {
+    after_paint();
+  } else {
+    key_hook_.set(false);
+  }
+}
 
 bool WinSystem::task_keys_failed() const { return key_hook_.failed(); }
 
@@ -70,11 +81,34 @@ bool WinSystem::access_rules_failed() const { return holdrim::win::access_rules_
 
 void WinSystem::remake_task_keys_hook() { key_hook_.remake(); }
 
+// At once: the watchdog's block, written when it starts, says which to
+// switch back.
 void WinSystem::set_accessibility_hotkeys_off(bool off) {
   if (off)
     hotkeys_off();
   else
     hotkeys_back();
+}
+
+// The system hands out a timer message only once no window of the thread
+// waits to be painted. Without the timer, at once.
+void WinSystem::after_paint() {
+  if (!main_ || !SetTimer(main_, kAfterPaintTimer, USER_TIMER_MINIMUM, nullptr))
+    hold_keys_if_due();
+}
+
+bool WinSystem::on_timer(UINT_PTR id) {
+  if (id != kAfterPaintTimer) return false;
+  KillTimer(main_, kAfterPaintTimer);
+  hold_keys_if_due();  // one that another program posted only comes early
+  return true;
+}
+
+void WinSystem::hold_keys_if_due() {
+  if (keys_due_) {
+    keys_due_ = false;
+    key_hook_.set(true);
+  }
 }
 
 void WinSystem::set_lock_shown(bool shown) { note_lock_shown(shown); }

@@ -2,6 +2,8 @@
 // gdi32 and advapi32.
 #pragma once
 
+#include <windows.h>
+
 #include "logic/ui.h"
 #include "services/key_hook.h"
 #include "services/watchdog_program.h"
@@ -36,8 +38,19 @@ class WinSystem final : public System {
 
   // Whether the desktop watch (services/desktop_watch.h) hears of switches.
   void set_reports_desktop_switches(bool reported) { desktop_switch_events_ = reported; }
+  // FRMmain, whose timer starts the keyboard hook's thread once the thread's
+  // pending painting is done: at Lock, after the cover is painted rather
+  // than before.
+  void set_window(HWND main) { main_ = main; }
+  // WM_TIMER of FRMmain: true when the timer was this one's.
+  bool on_timer(UINT_PTR id);
 
  private:
+  void after_paint();
+  void hold_keys_if_due();
+
+  HWND main_ = nullptr;
+  bool keys_due_ = false;  // to be held once painted
   KeyHook key_hook_;
   WinWatchdog& watchdog_;
   bool desktop_switch_events_ = false;
