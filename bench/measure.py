@@ -303,19 +303,32 @@ def idle_figures(before, after, elapsed, wakeups):
             "busy_threads": [t for t in threads if t["voluntary"] + t["nonvoluntary"]]}
 
 
-def idle_sample(pids, seconds, interval=0.005):
+def idle_sample(pids, seconds, interval=0.005, late=None):
     """Each process's threads over `seconds`: CPU time, context switches and
     wake-ups. A wake-up is a run of samples, `interval` apart, in which some
     thread of the process switched: once woken, a thread may switch many times
     before it waits again (under Wine each call that asks the wineserver
-    something is a switch), and that is still one wake-up."""
+    something is a switch), and that is still one wake-up. `late`, when given,
+    is asked every 0.1 s for a process that starts meanwhile (holdrim2's
+    watchdog, after the cover is painted) until it names one: all that process
+    does counts, from its start."""
+    pids = list(pids)
     before = {pid: thread_times(pid) for pid in pids}
     last = {pid: switches(pid) for pid in pids}
     busy = dict.fromkeys(pids, False)
     wakeups = dict.fromkeys(pids, 0)
     t0 = time.monotonic()
+    asked = t0
     while time.monotonic() - t0 < seconds:
         time.sleep(interval)
+        if late and time.monotonic() - asked >= 0.1:
+            asked = time.monotonic()
+            found = late()
+            if found:
+                late = None
+                pids.append(found)
+                before[found], last[found] = {}, 0
+                busy[found], wakeups[found] = False, 0
         for pid in pids:
             now = switches(pid)
             moved = now != last[pid]
@@ -363,13 +376,20 @@ def idle_run(session, name, seconds):
         pids = [run.pid] + ([tick] if ticker else [])
         time.sleep(2.0)
         unlocked = idle_sample(pids, seconds)
+        # From the moment the cover is painted: the lock's own work after
+        # that (the watchdog's start among it) counts.
         run.lock_ms()
-        time.sleep(2.0)  # the lock's own work done
-        watchdog = [run.watchdog_pid()] if name == "holdrim2" else []
-        measured = idle_sample(pids + watchdog, seconds)
+        late = None
+        if name == "holdrim2":
+            late = lambda: next((pid for pid in session.wine_processes(run.exe.name)
+                                 if pid != run.pid), None)
+        measured = idle_sample(pids, seconds, late=late)
         result = measured[run.pid]
         result["unlocked"] = unlocked[run.pid]
-        if watchdog:
+        if name == "holdrim2":
+            watchdog = [pid for pid in measured if pid not in pids]
+            if not watchdog:
+                raise BenchError("holdrim2's watchdog did not start")
             result["watchdog"] = measured[watchdog[0]]
         if ticker:
             result["tick"] = measured[tick]

@@ -198,7 +198,9 @@ def table_lines(report):
         unlocked_cpu = statistics.median(r["holdrim2"]["unlocked"]["cpu_percent"]
                                          for r in report["idle"])
         out.append(f"Idle, over {report['idle'][0]['holdrim2']['seconds']:.0f} s unlocked "
-                   f"(the mouse off the windows) and then locked: CPU while locked holdrim2 "
+                   f"(the mouse off the windows) and then locked, from the moment the cover is "
+                   f"painted (the lock's own work after its paint, the watchdog's start among "
+                   f"it, counts): CPU while locked holdrim2 "
                    f"{idle['cpu_percent']['holdrim2']:.3f} %, floor "
                    f"{idle['cpu_percent']['floor']:.3f} %; unlocked holdrim2 "
                    f"{unlocked_cpu:.3f} %. A wake-up is a run of 5 ms samples "
