@@ -69,20 +69,18 @@ TEST_F(Records, WholeButNoRecordWithAPasswordLeavesTheOneBefore) {
   Bytes garbage = record_with(4);
   garbage[garbage.size() / 2] ^= 0xFF;
   garbage.push_back(0);
-  for (const Bytes& written : {record_with(5, false), garbage, Bytes{}}) {
+  for (const Bytes& written : {record_with(5, false), garbage}) {
     ASSERT_TRUE(write_block_record(block, written));
     keeper.read(block);
     EXPECT_EQ(keeper.bytes(), kept);
   }
-  // A length out of range, whatever else was written.
-  ASSERT_TRUE(write_block_record(block, record_with(6)));
-  shared(block.length).store(-1);
-  keeper.read(block);
-  EXPECT_EQ(keeper.bytes(), kept);
-  shared(block.length).store(static_cast<std::int32_t>(kMaxRecordBytes + 1));
-  shared(block.sequence).fetch_add(2);
-  keeper.read(block);
-  EXPECT_EQ(keeper.bytes(), kept);
+  // A length out of range or none, whatever else was written.
+  for (const long long length : {-1LL, 0LL, static_cast<long long>(kMaxRecordBytes) + 1}) {
+    ASSERT_TRUE(write_block_record(block, record_with(6)));
+    shared(block.length).store(static_cast<std::int32_t>(length));
+    keeper.read(block);
+    EXPECT_EQ(keeper.bytes(), kept) << "length " << length;
+  }
 }
 
 }  // namespace
