@@ -48,10 +48,11 @@ class Watchdog {
   // The program's thread is about to be held up by work that may outlast
   // the beats a watchdog waits for on a loaded machine (the slow hash, a
   // picture's load): until keep_beating(false), beats come on their own,
-  // from another thread of the program, so that a healthy program is not
-  // taken for a frozen one. A program frozen whole (suspended, stopped in a
-  // debugger) beats no more, and work that never ends stops beating after a
-  // while all the same.
+  // from another thread of the program, for as long as the work moves (the
+  // held-up thread runs), so that a healthy program is not taken for a
+  // frozen one. A program frozen whole, or its held-up thread stopped in the
+  // middle of the work (suspended, stopped in a debugger), beats no more,
+  // and work that never ends stops beating after a while all the same.
   virtual void keep_beating(bool busy) = 0;
   // true when the watchdog has answered since the last call.
   virtual bool answered() = 0;

@@ -1,5 +1,6 @@
 #include "services/watchdog_program.h"
 
+#include <optional>
 #include <utility>
 
 #include "services/process_guard.h"
@@ -16,6 +17,17 @@ constexpr UINT_PTR kStartTimer = 1;
 
 constexpr DWORD kBusyBeatMs = 500;
 constexpr DWORD kBusyBeatsAtMost = 120;  // a minute: work that never ends still stops them
+
+// The processor time a thread has had so far (100 ns units); nothing where
+// it cannot be read.
+std::optional<ULONGLONG> time_run(HANDLE thread) {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(thread, &created, &ended, &kernel, &user)) return std::nullopt;
+  auto whole = [](const FILETIME& t) {
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return whole(kernel) + whole(user);
+}
 
 DWORD WINAPI busy_beats(void* param) {
   // It lives through a slow hash: what Wine zeroed of its stack as it
@@ -126,11 +138,19 @@ void WinWatchdog::beat() {
   if (link_.view) write_beat(block_of(link_), GetTickCount64());
 }
 
+// A beat only while the work moves: the held-up thread has run since the
+// last look. The slow hash is one call of the system's, with nothing to count
+// in between; the thread's processor time is what shows it moving. A thread
+// stopped on its own (suspended, held in a debugger) leaves the beats
+// silent, and is found as a frozen program is.
 void WinWatchdog::beat_while_busy() {
   auto& block = *static_cast<WatchdogBlock*>(busy_view_.get());
+  std::optional<ULONGLONG> ran = time_run(busy_work_.get());
   for (DWORD i = 0; i < kBusyBeatsAtMost; ++i) {
     if (WaitForSingleObject(busy_stop_.get(), kBusyBeatMs) != WAIT_TIMEOUT) return;
-    write_beat(block, GetTickCount64());
+    const std::optional<ULONGLONG> now = time_run(busy_work_.get());
+    if (now && ran && *now != *ran) write_beat(block, GetTickCount64());
+    ran = now;
   }
 }
 
@@ -146,7 +166,12 @@ void WinWatchdog::keep_beating(bool busy) {
     busy_thread_.reset();
   }
   busy_view_.reset();
+  busy_work_.reset();
   if (!busy || !link_.section) return;
+  // The thread whose work the beats stand for: this one.
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                       busy_work_.put(), THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0))
+    return;
   if (!busy_stop_) busy_stop_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   if (!busy_stop_) return;
   ResetEvent(busy_stop_.get());

@@ -75,11 +75,13 @@ class WinWatchdog final : public Watchdog {
   // A dismissed watchdog that may still be seeing the program off: ended
   // before the next one starts, so that two never watch.
   KernelHandle leaving_;
-  // The thread that beats while the program's is busy, what stops it, and
-  // the view of the block it writes its beats into.
+  // The thread that beats while the program's is busy, what stops it, the
+  // view of the block it writes its beats into, and the held-up thread,
+  // whose progress it looks at.
   KernelHandle busy_thread_;
   KernelHandle busy_stop_;
   MappedView busy_view_;
+  KernelHandle busy_work_;
 };
 
 }  // namespace holdrim::win

@@ -238,6 +238,39 @@ class FrozenTest(WatchdogCase):
         self.assert_as_it_was(s, again)
 
 
+class StoppedMidHashTest(WatchdogCase):
+    def test_the_main_thread_stopped_in_the_middle_of_the_hash_is_found_as_a_freeze(self):
+        """Another program suspends the program's main thread while the slow
+        hash of an attempt holds it up (under Wine the owner may rewrite a
+        thread's access rules and take every right; on Windows the Owner
+        Rights entry refuses that): the thread that beats during the hash
+        beats no more, and the watchdog finds the program frozen within its
+        silence limit, not after the minute the busy beats may last, ends it
+        and starts it again, covered."""
+        s = self.session(registry=REGISTRY)
+        trace, program = self.start(s, "program")
+        watchdog = self.lock(s, program)
+        wait_until(lambda: s.drive("watchdog_answers")["answers"] >= 1, 15,
+                   "the watchdog to answer a beat")
+        bring_prompt(s)
+        s.set_text("TXTpwd1", "wrong")
+        t0 = time.monotonic()
+        self.assertTrue(s.drive("stop_mid_hash")["held"],
+                        "the main thread was not stopped in the middle of its work")
+        # 2.5 s of silence and a look of the watchdog's, with room for a
+        # loaded machine; the busy beats of old went on for a minute.
+        wait_until(lambda: program not in s.wine_processes(), 8,
+                   "the watchdog to end the stopped program")
+        ended_after = time.monotonic() - t0
+        again, covered_after = self.resumed(s, program, watchdog)
+        print(f"\nstopped mid-hash: ended {ended_after:.2f} s after the stop, "
+              f"covered again {covered_after:.2f} s later")
+        self.assertEqual(s.spi_get(), 1, "the suppression is not on again")
+        # The attempt never came to an answer: it is not counted.
+        self.unlock_reports(s, 0)
+        self.assert_as_it_was(s, again)
+
+
 class WatchdogKilledTest(WatchdogCase):
     def test_the_watchdog_killed_or_frozen_while_locked_is_replaced(self):
         s = self.session(registry=REGISTRY)

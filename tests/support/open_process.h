@@ -35,4 +35,14 @@ inline HANDLE open_process_from_outside(DWORD pid, DWORD rights) {
   return OpenProcess(rights, FALSE, pid);
 }
 
+// The same for thread `tid` of the program.
+inline HANDLE open_thread_from_outside(DWORD tid, DWORD rights) {
+  if (HANDLE thread = OpenThread(rights, FALSE, tid)) return thread;
+  const KernelHandle rules(OpenThread(WRITE_DAC, FALSE, tid));
+  if (!rules) return nullptr;
+  SetSecurityInfo(rules.get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                  nullptr, nullptr);
+  return OpenThread(rights, FALSE, tid);
+}
+
 }  // namespace holdrim::win

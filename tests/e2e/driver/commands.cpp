@@ -484,6 +484,47 @@ DWORD first_thread_of(DWORD pid) {
   return 0;
 }
 
+// The threads of process `pid`, by id.
+std::set<DWORD> threads_of(DWORD pid) {
+  std::set<DWORD> found;
+  const holdrim::win::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return found;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+       more = Thread32Next(snapshot.get(), &entry))
+    if (entry.th32OwnerProcessID == pid) found.insert(entry.th32ThreadID);
+  return found;
+}
+
+// Unlock pressed (posted) with whatever the prompt's box holds, and the
+// program's main thread suspended, as another program of the user's could
+// where the access rules let it, the moment a new thread shows in the
+// program: the thread that beats while the slow hash holds the main thread
+// up. "held": that thread still runs a moment later, the main thread
+// stopped in the middle of its work.
+void cmd_stop_mid_hash(const Args& args, Json& j) {
+  const DWORD timeout_ms = static_cast<DWORD>(int_arg(args, 1, 10000));
+  DWORD pid = 0;
+  const DWORD main_thread = GetWindowThreadProcessId(resolve("main"), &pid);
+  const std::set<DWORD> before = threads_of(pid);
+  PostMessageW(resolve("CMDunlocksys"), BM_CLICK, 0, 0);
+  DWORD busy = 0;
+  const DWORD start = GetTickCount();
+  // No sleep between looks: the hash takes a fraction of a second.
+  while (!busy && GetTickCount() - start < timeout_ms)
+    for (DWORD tid : threads_of(pid))
+      if (!before.count(tid)) busy = tid;
+  if (!busy) fail("stop_mid_hash: no thread started for the hash");
+  const KernelHandle thread(
+      holdrim::win::open_thread_from_outside(main_thread, THREAD_SUSPEND_RESUME));
+  if (!thread || SuspendThread(thread.get()) == static_cast<DWORD>(-1))
+    fail("stop_mid_hash: the main thread cannot be suspended");
+  Sleep(300);
+  const KernelHandle beating(OpenThread(SYNCHRONIZE, FALSE, busy));
+  j.member("held", beating && WaitForSingleObject(beating.get(), 0) == WAIT_TIMEOUT);
+}
+
 // Watches, as another program of the user's could, for the next copy of the
 // program to start after `trigger` ("lock": CMDlock clicked; "failfast": the
 // program ended on the spot, so that its watchdog starts it again), and opens
@@ -765,6 +806,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"forged_watchdog", cmd_forged_watchdog},    // PATH program|driver TIMEOUT [block]: see above
     {"stand_down", cmd_stand_down},              // a dismissal counted in the watchdog's block
     {"watchdog_answers", cmd_watchdog_answers},  // the beats it answered, from its block
+    {"stop_mid_hash", cmd_stop_mid_hash},  // [TIMEOUT]: Unlock, the main thread stopped mid-hash
     {"catch_child", cmd_catch_child},  // lock|failfast [TIMEOUT]: the next copy opened as it starts
     {"enable", cmd_enable},            // TARGET 0|1: EnableWindow
     {"send", cmd_send},                // TARGET MSG WPARAM LPARAM: SendMessage, its result
