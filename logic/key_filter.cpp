@@ -26,14 +26,15 @@ bool is_win(int key) { return key == vk::kLeftWin || key == vk::kRightWin; }
 bool KeyFilter::alt() const { return down_[vk::kLeftMenu] || down_[vk::kRightMenu]; }
 bool KeyFilter::ctrl() const { return down_[vk::kLeftControl] || down_[vk::kRightControl]; }
 bool KeyFilter::win() const { return down_[vk::kLeftWin] || down_[vk::kRightWin]; }
+bool KeyFilter::shift() const { return down_[vk::kLeftShift] || down_[vk::kRightShift]; }
 
 void KeyFilter::reset(const std::bitset<256>& down) {
   down_ = down;
   held_.reset();
 }
 
-bool KeyFilter::hold(KeyEvent e) {
-  if (e.key < 0 || e.key > 255) return false;
+KeyVerdict KeyFilter::judge(KeyEvent e) {
+  if (e.key < 0 || e.key > 255) return {};
   const int key = sided(e.key);
 
   if (!e.down) {
@@ -43,18 +44,23 @@ bool KeyFilter::hold(KeyEvent e) {
     const bool hold_up = held_[key];
     down_[key] = false;
     held_[key] = false;
-    return hold_up;
+    return {.held = hold_up};
   }
 
-  // Auto-repeat goes as the first down went.
-  if (down_[key]) return held_[key];
+  // Auto-repeat goes as the first down went, and switches no layout again.
+  if (down_[key]) return {.held = held_[key]};
   down_[key] = true;
 
   bool hold_down = false;
+  LayoutSwitch layout = LayoutSwitch::kNone;
   if (is_win(key) || win()) {
     // The Windows key alone and with anything: Win+D, Win+Tab, Win+Ctrl+D,
-    // Win+R, Win+X...
+    // Win+R, Win+X... Win+Space and Win+Shift+Space are the layout's
+    // switch, which the program makes itself; Win+Ctrl+Space and
+    // Win+Alt+Space (an input method's keys) switch nothing.
     hold_down = true;
+    if (key == vk::kSpace && !ctrl() && !alt())
+      layout = shift() ? LayoutSwitch::kPrevious : LayoutSwitch::kNext;
   } else if (key == vk::kTab) {
     // Alt+Tab and Alt+Shift+Tab; also Ctrl+Alt+Tab, the switcher that stays
     // open. Ctrl+Tab and Shift+Tab are ordinary keys in the prompt.
@@ -66,7 +72,7 @@ bool KeyFilter::hold(KeyEvent e) {
   // Everything else passes: letters and digits with any modifiers, so every
   // Ctrl+Alt character (AltGr) of a password can be typed.
   held_[key] = hold_down;
-  return hold_down;
+  return {.held = hold_down, .layout = layout};
 }
 
 }  // namespace holdrim

@@ -2,7 +2,11 @@
 // back from the system while the task-switching keys must not work. Pure:
 // it sees only the hook's own events, one at a time, and keeps the state of
 // the modifier keys itself (Wine never sets LLKHF_ALTDOWN, and a hook cannot
-// ask the keyboard's state reliably while it runs).
+// ask the keyboard's state reliably while it runs). Win+Space, Windows' own
+// switch of the keyboard layout, is held back with the other Windows keys
+// and asked of the program instead, which performs it; Alt+Shift and
+// Ctrl+Shift, the switches a user may have set, pass to the system as
+// every Alt and Ctrl chord of letters does.
 #pragma once
 
 #include <bitset>
@@ -16,6 +20,7 @@ constexpr int kShift = 0x10;
 constexpr int kControl = 0x11;
 constexpr int kMenu = 0x12;  // Alt
 constexpr int kEscape = 0x1B;
+constexpr int kSpace = 0x20;
 constexpr int kLeftWin = 0x5B;
 constexpr int kRightWin = 0x5C;
 constexpr int kLeftShift = 0xA0;
@@ -31,11 +36,23 @@ struct KeyEvent {
   bool down = true;
 };
 
+// A switch of the keyboard layout that the program is to make: Win+Space
+// goes to the next layout, Win+Shift+Space to the one before.
+enum class LayoutSwitch { kNone, kNext, kPrevious };
+
+struct KeyVerdict {
+  bool held = false;
+  LayoutSwitch layout = LayoutSwitch::kNone;
+  friend bool operator==(const KeyVerdict&, const KeyVerdict&) = default;
+};
+
 class KeyFilter {
  public:
-  // true: the event is held back. Every event must be passed in, held or not,
-  // so that the modifiers stay right.
-  bool hold(KeyEvent e);
+  // Every event must be passed in, held or not, so that the modifiers stay
+  // right.
+  KeyVerdict judge(KeyEvent e);
+  // true: the event is held back.
+  bool hold(KeyEvent e) { return judge(e).held; }
   // Starts again (the hook was installed anew) with the given keys down, as
   // the keyboard's state says when the hook comes: Alt held through the
   // click or access key that locks still makes Alt+Tab.
@@ -45,6 +62,7 @@ class KeyFilter {
   bool alt() const;
   bool ctrl() const;
   bool win() const;
+  bool shift() const;
 
   std::bitset<256> down_;  // keys down, as this filter saw them
   std::bitset<256> held_;  // keys whose down was held back: their up is too

@@ -1,9 +1,11 @@
 #include "services/key_hook.h"
 
+#include <array>
 #include <atomic>
 #include <bitset>
 
 #include "logic/key_filter.h"
+#include "logic/keyboard_layout.h"
 #include "services/process_guard.h"
 #include "win32/thread_stack.h"
 
@@ -15,6 +17,7 @@ static_assert(vk::kShift == VK_SHIFT);
 static_assert(vk::kControl == VK_CONTROL);
 static_assert(vk::kMenu == VK_MENU);
 static_assert(vk::kEscape == VK_ESCAPE);
+static_assert(vk::kSpace == VK_SPACE);
 static_assert(vk::kLeftWin == VK_LWIN);
 static_assert(vk::kRightWin == VK_RWIN);
 static_assert(vk::kLeftShift == VK_LSHIFT);
@@ -70,11 +73,35 @@ void take_out(Run* run) {
   let_go(run);
 }
 
+// Win+Space, which the system no longer sees, made as the system makes it:
+// the window with the keyboard is asked to take the next layout of the
+// user's list, and its default handling activates that one for its thread,
+// which hears of it (WM_INPUTLANGCHANGE). Only posted: the hook waits on no
+// window.
+void switch_layout(LayoutSwitch to) {
+  HWND target = GetForegroundWindow();
+  if (!target) return;
+  std::array<HKL, 64> layouts{};
+  const int count = GetKeyboardLayoutList(static_cast<int>(layouts.size()), layouts.data());
+  std::array<LayoutId, 64> ids{};
+  for (int i = 0; i < count; ++i) ids[i] = reinterpret_cast<LayoutId>(layouts[i]);
+  const auto current =
+      reinterpret_cast<LayoutId>(GetKeyboardLayout(GetWindowThreadProcessId(target, nullptr)));
+  const LayoutId next = next_layout(std::span(ids.data(), count > 0 ? count : 0), current,
+                                    to == LayoutSwitch::kNext);
+  if (next == current) return;
+  PostMessageW(target, WM_INPUTLANGCHANGEREQUEST,
+               to == LayoutSwitch::kNext ? INPUTLANGCHANGE_FORWARD : INPUTLANGCHANGE_BACKWARD,
+               static_cast<LPARAM>(next));
+}
+
 LRESULT CALLBACK hook_proc(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HC_ACTION && t_run) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
     const bool down = wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN;
-    if (t_run->filter.hold({static_cast<int>(key->vkCode), down})) return 1;
+    const KeyVerdict verdict = t_run->filter.judge({static_cast<int>(key->vkCode), down});
+    if (verdict.layout != LayoutSwitch::kNone) switch_layout(verdict.layout);
+    if (verdict.held) return 1;
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }

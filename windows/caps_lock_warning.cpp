@@ -119,7 +119,11 @@ void CapsLockWarning::show_under(HWND box) {
   const int border = 2 * GetSystemMetrics(SM_CXBORDER);
   const int width = pad + icon + pad + size.cx + pad + border;
   const int height = pad + (size.cy > icon ? size.cy : icon) + pad + border;
-  SetWindowPos(warning_, HWND_TOP, r.left, r.bottom + 1, width, height,
+  int left = r.left;
+  RECT beside{};
+  if (beside_ && IsWindowVisible(beside_) && GetWindowRect(beside_, &beside))
+    left = beside.right + pad;
+  SetWindowPos(warning_, HWND_TOP, left, r.bottom + 1, width, height,
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 

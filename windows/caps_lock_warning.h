@@ -20,6 +20,9 @@ class CapsLockWarning {
   void watch(HWND box);
   // The window the box is in moved: the warning goes along.
   void follow();
+  // While `window` (a child of the box's window, just below the box) is
+  // shown, the warning starts right of it rather than at the box's left.
+  void set_beside(HWND window) { beside_ = window; }
 
  private:
   static LRESULT CALLBACK box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
@@ -33,6 +36,7 @@ class CapsLockWarning {
   // object never does (its owner, FRMmain, goes before it).
   HWND warning_ = nullptr;
   HWND box_ = nullptr;  // the box it is shown for, or null while hidden
+  HWND beside_ = nullptr;
 };
 
 }  // namespace holdrim::win

@@ -56,6 +56,11 @@ LRESULT WinMainWindow::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_MOVE:
       caps_lock_.follow();
       break;
+    // The thread's keyboard layout changed (Win+Space, the user's Alt+Shift,
+    // the language bar); the default handling tells the controls too.
+    case WM_INPUTLANGCHANGE:
+      layout_.update();
+      break;
     case WM_NEXTDLGCTL:
       on_next_dlg_ctl(wp, lp);
       return 0;
@@ -264,6 +269,7 @@ Rect WinMainWindow::work_area() const {
 
 void WinMainWindow::show() {
   ensure_built();
+  layout_.update();
   // In front of every window of the program: the lock screen is topmost
   // while locked, so then this window is too (set_always_on_top).
   SetWindowPos(hwnd_.get(), on_top_ ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
@@ -327,6 +333,9 @@ void WinMainWindow::set_visible(Control c, bool visible) {
   const bool had_focus = current_focus() == window_of(c);
   visible_[static_cast<int>(c)] = visible;
   apply_visibility(c);
+  // The keyboard layout shows where the confirm box is not: in the password
+  // prompt.
+  if (c == Control::TXTpwd2) layout_.show(!visible);
   if (had_focus && !visible) move_focus_from(window_of(c));
 }
 

@@ -16,6 +16,7 @@
 #include "logic/ui.h"
 #include "win32/handle.h"
 #include "windows/caps_lock_warning.h"
+#include "windows/layout_indicator.h"
 #include "windows/main_layout.h"
 
 namespace holdrim::win {
@@ -144,6 +145,7 @@ class WinMainWindow final : public MainWindow {
   Icon icon_small_;
   Brush white_;
   CapsLockWarning caps_lock_;
+  LayoutIndicator layout_;
   bool built_ = false;
   bool expanded_ = false;
   bool on_top_ = false;

@@ -148,6 +148,8 @@ void WinMainWindow::ensure_built() {
   white_.reset(CreateSolidBrush(kBoxBackground));
   load_icons();
   create_controls();
+  layout_.create(hwnd_.get(), window_of(Control::TXTpwd1));
+  caps_lock_.set_beside(layout_.hwnd());
   load_pictures();
   name_for_screen_readers();
   apply_band();

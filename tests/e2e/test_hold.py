@@ -30,10 +30,16 @@ MARKER, MARKER_UP = "Shift_R", "up 0xa1"
 HELD = (("alt+Tab", 0x09), ("alt+shift+Tab", 0x09), ("alt+Escape", 0x1B),
         ("ctrl+Escape", 0x1B), ("ctrl+shift+Escape", 0x1B), ("super", 0x5B),
         ("super+Tab", 0x09))
-# Held while locked, but with letters in them: tried only where no window of
-# the program could take a letter as an access key.
-HELD_WITH_LETTERS = (("super+d", 0x44), ("super+ctrl+d", 0x44), ("super+r", 0x52))
-PASSED_WHILE_LOCKED = (("a", 0x41), ("shift+b", 0x42), ("ctrl+alt+q", 0x51), ("BackSpace", 0x08))
+# Held while locked, but with letters or Space in them: tried only where no
+# window of the program could take a letter as an access key, or Space as a
+# press of the focused button. Win+Space and Win+Shift+Space are the
+# layout's switch, which the program makes itself.
+HELD_WITH_LETTERS = (("super+d", 0x44), ("super+ctrl+d", 0x44), ("super+r", 0x52),
+                     ("super+space", 0x20), ("super+shift+space", 0x20))
+# Alt+Shift and Ctrl+Shift are the layout's switches the user may have set,
+# which the system makes.
+PASSED_WHILE_LOCKED = (("a", 0x41), ("shift+b", 0x42), ("ctrl+alt+q", 0x51), ("BackSpace", 0x08),
+                       ("alt+shift", 0xA0), ("ctrl+shift", 0xA0))
 # The program puts its keyboard hook in place on a thread of its own, not
 # waited for by Lock or Disable: the tests see it done in Wine's relay trace
 # before they press keys it must hold back.

@@ -2,7 +2,8 @@
 blind onto the cover opens at the first try; Space and Enter only call the
 prompt; a prompt left alone goes back beneath the cover with its box emptied;
 the Caps Lock warning beside a password box comes and goes with Caps Lock and
-with the focus."""
+with the focus; the keyboard layout shows on the prompt, beside that warning,
+and Win+Space there types nothing."""
 
 import time
 
@@ -13,6 +14,10 @@ from texts import NO_ATTEMPTS
 
 CAPS_LOCK_WARNING = "Caps Lock is on: the password may come out wrong."
 WARNING_CLASS = "Holdrim2.CapsLock"
+LAYOUT_CLASS = "Holdrim2.Layout"
+# The layout Wine reports for the X keyboard, in the prefix's locale (en-US).
+US_LAYOUT, US_NAME = 0x04090409, "English (United States)"
+WM_INPUTLANGCHANGE = 0x51
 # The prompt goes back after 60 ticks of TMRend with no key and no mouse move.
 IDLE_SECONDS = 60
 
@@ -102,6 +107,54 @@ class PromptTest(LockCase):
                    "the warning under TXTpwd2")
         s.key("Tab")  # to Test: no password box has the focus
         wait_until(lambda: warning(s) is None, 5, "the warning to go with the focus")
+
+    def test_the_keyboard_layout_shows_on_the_prompt_beside_the_caps_lock_warning(self):
+        def indicator():
+            return next(c for c in s.controls().values() if c.get("class") == LAYOUT_CLASS)
+
+        s, desktop = self.locked("pw")
+        s.key("x")
+        wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+        shown = wait_until(lambda: (lambda i: i if i["visible"] else None)(indicator()), 5,
+                           "the layout on the prompt")
+        # The full name is its text, for a screen reader; the two letters it
+        # shows are painted from the layout it holds.
+        self.assertEqual((shown["text"], shown["userdata"]), (US_NAME, US_LAYOUT))
+        box = s.control("TXTpwd1")["rect"]
+        self.assertEqual(shown["rect"][0], box[0])
+        self.assertGreater(shown["rect"][1], box[3] - 1)
+        shot = s.screenshot()
+        left, top, right, bottom = shown["rect"]
+        self.assertGreater(shot.count_unlike(shot.pixel(left + 2, top + 2),
+                                             (left + 2, top + 2, right - 2, bottom - 2)), 0,
+                           "no letters in the layout's box")
+        # Another program's word that the layout changed shows nothing: only
+        # the system's layout does.
+        s.drive("send", "main", WM_INPUTLANGCHANGE, 0, 0x04070407)
+        self.assertEqual((indicator()["text"], indicator()["userdata"]), (US_NAME, US_LAYOUT))
+
+        # The Caps Lock warning starts right of it, on the same line.
+        s.key("Caps_Lock")
+        caps = wait_until(lambda: warning(s), 5, "the Caps Lock warning")
+        self.assertGreaterEqual(caps["rect"][0], shown["rect"][2])
+        self.assertEqual(caps["rect"][1], shown["rect"][1])
+        s.key("Caps_Lock")
+        wait_until(lambda: warning(s) is None, 5, "the warning to go with Caps Lock off")
+
+        # Win+Space is the layout's switch, never a space in the password
+        # (with one layout under Wine it switches to the same one).
+        wait_until(lambda: s.text("TXTpwd1") == "x", 5, "the x in the box")
+        s.key("super+space")
+        s.type_text("pw")
+        wait_until(lambda: s.text("TXTpwd1") == "xpw", 5, "the typing after Win+Space")
+        s.drive("settext", "TXTpwd1", "")
+        s.type_text("pw")
+        wait_until(lambda: s.text("TXTpwd1") == "pw", 5, "the password in the box")
+        s.key("Return")
+        s.msgbox(10)
+        s.answer(IDOK)
+        self.assert_unlocked(s, desktop)
+        self.assertFalse(indicator()["visible"], "the layout shows outside the prompt")
 
 
 if __name__ == "__main__":

@@ -12,14 +12,18 @@ namespace {
 constexpr int kA = 'A', kD = 'D', kQ = 'Q', kR = 'R', k2 = '2', kE = 'E';
 constexpr int kBack = 0x08, kReturn = 0x0D, kOem102 = 0xE2;
 
-// One step of a key sequence: the key, down or up, and whether it is held.
+// One step of a key sequence: the key, down or up, whether it is held, and
+// the layout switch it asks of the program.
 struct Step {
   int key;
   bool down;
   bool held;
+  LayoutSwitch layout = LayoutSwitch::kNone;
 };
 Step dn(int key, bool held) { return {key, true, held}; }
 Step up(int key, bool held) { return {key, false, held}; }
+// A down held back that switches the layout.
+Step sw(int key, LayoutSwitch layout) { return {key, true, true, layout}; }
 
 struct FilterCase {
   const char* name;
@@ -33,7 +37,8 @@ TEST_P(Filter, HoldsExactlyTheTaskSwitchingKeys) {
   KeyFilter filter;
   int i = 0;
   for (const Step& s : GetParam().steps) {
-    EXPECT_EQ(filter.hold({s.key, s.down}), s.held)
+    const KeyVerdict verdict = filter.judge({s.key, s.down});
+    EXPECT_EQ(verdict, (KeyVerdict{s.held, s.layout}))
         << "step " << i << ": key 0x" << std::hex << s.key << (s.down ? " down" : " up");
     ++i;
   }
@@ -130,7 +135,46 @@ INSTANTIATE_TEST_SUITE_P(
         // passed, so the system's idea of the keys stays right.
         FilterCase{"lone_ups",
                    {up(vk::kLeftWin, false), up(vk::kLeftMenu, false), dn(vk::kTab, false)}},
-        FilterCase{"codes_out_of_range_pass", {dn(-1, false), dn(300, false), up(300, false)}}),
+        FilterCase{"codes_out_of_range_pass", {dn(-1, false), dn(300, false), up(300, false)}},
+        // The layout's switches. Alt+Shift and Ctrl+Shift, either order,
+        // either side, pass whole: the system makes the switch the user set.
+        FilterCase{"alt_shift_and_shift_alt_pass",
+                   {dn(vk::kLeftMenu, false), dn(vk::kLeftShift, false), up(vk::kLeftShift, false),
+                    up(vk::kLeftMenu, false), dn(vk::kRightShift, false), dn(vk::kMenu, false),
+                    up(vk::kMenu, false), up(vk::kRightShift, false)}},
+        FilterCase{"ctrl_shift_pass",
+                   {dn(vk::kLeftControl, false), dn(vk::kShift, false), up(vk::kShift, false),
+                    up(vk::kLeftControl, false), dn(vk::kRightShift, false),
+                    dn(vk::kRightControl, false), up(vk::kRightControl, false),
+                    up(vk::kRightShift, false)}},
+        FilterCase{"space_alone_and_with_shift_pass",
+                   {dn(vk::kSpace, false), up(vk::kSpace, false), dn(vk::kLeftShift, false),
+                    dn(vk::kSpace, false), up(vk::kSpace, false), up(vk::kLeftShift, false)}},
+        // Win+Space, held and made by the program, once a press: not again
+        // by auto-repeat, again by the next press while Win stays down.
+        FilterCase{"win_space_next_layout",
+                   {dn(vk::kLeftWin, true), sw(vk::kSpace, LayoutSwitch::kNext),
+                    dn(vk::kSpace, true), up(vk::kSpace, true),
+                    sw(vk::kSpace, LayoutSwitch::kNext), up(vk::kSpace, true),
+                    up(vk::kLeftWin, true), dn(vk::kSpace, false), up(vk::kSpace, false)}},
+        FilterCase{"right_win_shift_space_previous_layout",
+                   {dn(vk::kRightWin, true), dn(vk::kRightShift, true),
+                    sw(vk::kSpace, LayoutSwitch::kPrevious), up(vk::kSpace, true),
+                    up(vk::kRightShift, true), up(vk::kRightWin, true)}},
+        // Shift first, then Win: Shift passed, the switch goes back.
+        FilterCase{"shift_then_win_space_previous_layout",
+                   {dn(vk::kLeftShift, false), dn(vk::kLeftWin, true),
+                    sw(vk::kSpace, LayoutSwitch::kPrevious), up(vk::kSpace, true),
+                    up(vk::kLeftWin, true), up(vk::kLeftShift, false)}},
+        FilterCase{"win_ctrl_space_and_win_alt_space_switch_nothing",
+                   {dn(vk::kLeftWin, true), dn(vk::kLeftControl, true), dn(vk::kSpace, true),
+                    up(vk::kSpace, true), up(vk::kLeftControl, true), dn(vk::kLeftMenu, true),
+                    dn(vk::kSpace, true), up(vk::kSpace, true), up(vk::kLeftMenu, true),
+                    up(vk::kLeftWin, true)}},
+        // Space down before Win: its up passes, and switches nothing.
+        FilterCase{"space_down_before_the_windows_key",
+                   {dn(vk::kSpace, false), dn(vk::kLeftWin, true), dn(vk::kSpace, false),
+                    up(vk::kSpace, false), up(vk::kLeftWin, true)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FilterReset, TakesTheKeysDownFromTheKeyboardsState) {

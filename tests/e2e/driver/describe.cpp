@@ -105,7 +105,8 @@ void put_control(Json& j, HWND hwnd, HWND main, HWND focus) {
       .member("id", id)
       .member("name", control_name_of(id))
       .member("class", class_of(hwnd))
-      .member("text", text_of(hwnd));
+      .member("text", text_of(hwnd))
+      .member("userdata", static_cast<long long>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
   put_rect(j, "rect", r);
   // [x, y, width, height] relative to FRMmain's client area.
   j.key("client").begin_array();
