@@ -125,6 +125,18 @@ void LockScreenHost::on_tick() {
   if (++idle_ticks_ >= kPromptIdleTicks) send_prompt_back();
 }
 
+void LockScreenHost::on_power_change() {
+  if (!shown_) return;
+  screen_->fit_to_monitors();
+  keep_shape();
+  if (boxes_open_ > 0 || !main_.visible()) {
+    if (boxes_open_ == 0) main_.wipe_text(Control::TXTpwd1);
+    restore_front();
+    return;
+  }
+  send_prompt_back();
+}
+
 // A prompt that a passer-by called up, or that the owner left half-typed,
 // does not stay over the cover with what was typed in it.
 void LockScreenHost::send_prompt_back() {

@@ -54,6 +54,14 @@ class LockScreenHost final : public LockScreenEvents {
   // TMRend's tick: the regular check that the lock screen is in front, and
   // the clock of a prompt left alone.
   void on_tick();
+  // The system goes to sleep or hibernation, or woke from it: whoever is
+  // there at the wake is not whoever left the prompt up. The prompt goes
+  // back beneath the cover, its box emptied (before the sleep, so that the
+  // screen shows the cover alone as it wakes, and at the wake once more),
+  // and the cover is fitted to the monitors as they are now and put back in
+  // front. A message box of the program that is open stays, with the
+  // prompt, until its OK.
+  void on_power_change();
 
   // Ticks with neither a key nor a mouse move after which a prompt that was
   // called up and left goes back beneath the cover, its box emptied.

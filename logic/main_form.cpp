@@ -318,6 +318,15 @@ void MainForm::on_end_session(bool ending) {
 
 void MainForm::on_desktop_switch() { guard_.check_desktop(); }
 
+// Nothing of the lock changes across a sleep: the cover stays up, and only
+// the prompt goes back beneath it.
+void MainForm::on_suspend() { lock_.on_power_change(); }
+
+void MainForm::on_wake() {
+  lock_.on_power_change();
+  check_holding();
+}
+
 void MainForm::on_watchdog_ended() { watchdog_.on_ended(); }
 
 // ---- Password setting ----

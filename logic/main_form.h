@@ -43,6 +43,8 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   void on_quit();
   void on_end_session(bool ending) override;
   void on_desktop_switch() override;
+  void on_suspend() override;
+  void on_wake() override;
   void on_watchdog_ended() override;
   bool lock_over() const override { return !watchdog_.guarding(); }
 

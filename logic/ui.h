@@ -176,6 +176,9 @@ class LockScreen {
   // Once shown, called once a tick: false when painting it failed, or when
   // it still waited to be painted at the last call and still does.
   virtual bool painted() = 0;
+  // The monitors read again, as after a change of them: FRMlock fills the
+  // primary one, each further one has its cover, a gone one's cover goes.
+  virtual void fit_to_monitors() = 0;
 };
 
 // Mouse and key events of the lock screen, delivered by the window layer.
@@ -304,6 +307,11 @@ class SystemEvents {
   virtual void on_end_session(bool ending) = 0;
   // The input desktop may have changed.
   virtual void on_desktop_switch() = 0;
+  // The system is going to sleep or to hibernate, or has woken from either.
+  // Any program can send the messages that tell of them, so neither opens
+  // anything.
+  virtual void on_suspend() = 0;
+  virtual void on_wake() = 0;
   // The watchdog's process ended. (Told only by the message loop, but the
   // logic looks for itself before it acts.)
   virtual void on_watchdog_ended() = 0;

@@ -122,6 +122,7 @@ class WinLockScreen final : public LockScreen {
   void raise() override;
   bool keep_shape() override;
   bool painted() override;
+  void fit_to_monitors() override { on_display_change(); }
 
  private:
   static void register_classes(HINSTANCE instance);

@@ -88,6 +88,14 @@ LRESULT WinMainWindow::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETOBJECT:
       give_accessible_names_now();  // a screen reader is there
       break;
+    // Sleep and hibernation. Windows sends both resumes after a wake the
+    // user made, the automatic one alone after any other; each is answered.
+    case WM_POWERBROADCAST:
+      if (session_events_) {
+        if (wp == PBT_APMSUSPEND) session_events_->on_suspend();
+        if (wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) session_events_->on_wake();
+      }
+      return TRUE;
     // The watchdog, told to leave, asks before it goes.
     case kLockOverQuery:
       return session_events_ && session_events_->lock_over() ? kLockOverAnswer : 0;

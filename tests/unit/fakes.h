@@ -87,6 +87,7 @@ struct LockScreenRecord {
   bool in_front = true;  // false: something came above it (a test sets this)
   int raises = 0;
   int shape_checks = 0;
+  int fits = 0;  // the monitors read again
 };
 
 class FakeLockScreen final : public LockScreen {
@@ -101,6 +102,7 @@ class FakeLockScreen final : public LockScreen {
   void raise() override;
   bool keep_shape() override;
   bool painted() override;
+  void fit_to_monitors() override;
 
  private:
   FakeWorld& world_;
@@ -499,6 +501,10 @@ inline bool FakeLockScreen::keep_shape() {
   return world_.lock_shape_kept;
 }
 inline bool FakeLockScreen::painted() { return world_.lock_paints; }
+inline void FakeLockScreen::fit_to_monitors() {
+  ++record_.fits;
+  world_.record("lock.fit");
+}
 inline void FakeLockScreen::set_background(Color color) {
   record_.background = color;
   world_.record("lock.background " + hex(color));

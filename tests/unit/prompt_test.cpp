@@ -1,5 +1,6 @@
 // The password prompt on the cover: the key that calls it types its
-// character, and a prompt left alone goes back beneath the cover.
+// character, and a prompt left alone, or left up across a sleep, goes back
+// beneath the cover.
 #include "logic/texts.h"
 #include "logic/typed_text.h"
 #include "tests/unit/rig.h"
@@ -226,6 +227,64 @@ TEST_F(Prompt, OnlyALockedPromptGoesBack) {
   ASSERT_NE(w.lock_events, nullptr);
   key("x");
   EXPECT_EQ(box(), "typed");
+}
+
+// Sleep and the wake: the cover stays up and is fitted to the monitors of the
+// moment; the prompt goes back emptied, before the sleep and again at the
+// wake; the next key calls it as ever.
+TEST_F(Prompt, ASleepSendsThePromptBackEmptiedAndTheCoverStays) {
+  key("s");
+  type_in_box("ecr");
+  form.on_suspend();
+  EXPECT_FALSE(w.window_visible);
+  EXPECT_EQ(box(), "");
+  EXPECT_EQ(w.lock()->fits, 1);
+  EXPECT_TRUE(before("lock.fit", "hide"));
+  EXPECT_TRUE(form.lock_screen().shown());
+  EXPECT_TRUE(w.keys_suppressed);
+  EXPECT_TRUE(w.task_keys_held);
+
+  // Woken, with the cover put out of front meanwhile: it comes back, fitted
+  // again; and the same once more at the second resume Windows sends.
+  const int raises = w.lock()->raises;
+  w.lock()->in_front = false;
+  form.on_wake();
+  form.on_wake();
+  EXPECT_EQ(w.lock()->fits, 3);
+  EXPECT_TRUE(w.lock()->in_front);
+  EXPECT_GT(w.lock()->raises, raises);
+  EXPECT_FALSE(w.window_visible);
+  EXPECT_TRUE(form.lock_screen().shown());
+  key("s");
+  EXPECT_TRUE(w.window_visible);
+  EXPECT_EQ(box(), "s");
+}
+
+// A wake under the wrong password's message (another program can send one
+// at any time) leaves the box and the prompt to the message's OK.
+TEST_F(Prompt, AWakeUnderAnOpenMessageBoxLeavesThePromptUp) {
+  key("s");
+  type_in_box("x");
+  w.while_box_open = [&] { form.on_wake(); };
+  form.on_enter(Control::TXTpwd1);
+  EXPECT_TRUE(w.window_visible);
+  EXPECT_EQ(box(), "sx");
+  EXPECT_EQ(w.lock()->fits, 1);
+}
+
+// Unlocked, sleep and the wake change nothing.
+TEST_F(Prompt, SleepWhileUnlockedChangesNothing) {
+  key("s");
+  type_in_box("ecret1");
+  form.on_enter(Control::TXTpwd1);
+  ASSERT_FALSE(form.lock_screen().exists());
+  w.texts[Control::TXTpwd1] = "typed";
+  w.take();
+  form.on_suspend();
+  form.on_wake();
+  EXPECT_TRUE(w.window_visible);
+  EXPECT_EQ(box(), "typed");
+  EXPECT_EQ(w.take(), Log{});
 }
 
 }  // namespace
