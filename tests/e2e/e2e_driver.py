@@ -24,10 +24,17 @@ def _escape_field(text):
 class _ServedDriver:
     """hr2drive.exe serve: one command line in, one JSON line out."""
 
-    def __init__(self, env):
-        self.proc = subprocess.Popen(wine_command(DRIVER, "serve"), env=env,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL)
+    def __init__(self, env, log=None):
+        """log: a file that gets what Wine writes on the driver's standard
+        error (kept with a failure's record)."""
+        err = open(log, "wb") if log else subprocess.DEVNULL
+        try:
+            self.proc = subprocess.Popen(wine_command(DRIVER, "serve"), env=env,
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=err)
+        finally:
+            if log:
+                err.close()
         self._buffer = b""
         self._lock = threading.Lock()
 
@@ -83,7 +90,7 @@ class DriverCommands:
 
     def drive_fresh(self, cmd, *args, check=True, timeout=30):
         run = subprocess.run(wine_command(DRIVER, cmd, *args), env=self.env,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
         # The answer is the one line that is a JSON object, as on the served
         # driver's pipe; any other line is Wine's own output (seen once under
         # load) and is shown on standard error.
@@ -93,7 +100,9 @@ class DriverCommands:
             if line.strip() and line not in answers:
                 print(f"not the driver's answer to {cmd!r}: {line!r}", file=sys.stderr)
         if not answers:
-            raise HarnessError(f"driver {cmd}: no answer (exit code {run.returncode})")
+            said = run.stderr.decode("utf-8", "replace").strip()[-1500:]
+            raise HarnessError(f"driver {cmd}: no answer (exit code {run.returncode})"
+                               + (f"; Wine said: {said}" if said else ""))
         answer = json.loads(answers[-1])
         if check and not answer.get("ok"):
             raise HarnessError(f"driver {cmd}: {answer.get('error')}")

@@ -335,7 +335,7 @@ class Session(DriverCommands, XInput, ScreenCapture):
             self._x_servers.append(server)
         (self.dir / "servers").write_text(" ".join(str(x.pid) for x in self._x_servers))
         self.env = _wine_env(self.prefix, self.display)
-        self._driver = _ServedDriver(self.env)
+        self._driver = _ServedDriver(self.env, self.dir / "driver.log")
         # The first answer also means the wineserver and the desktop are up.
         self.drive("dpi", timeout=60)
         if self.two_monitors:
