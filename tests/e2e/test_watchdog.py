@@ -399,7 +399,7 @@ class LoadedTest(WatchdogCase):
         watchdog = self.lock(s, program)
         wait_until(lambda: s.drive("watchdog_answers")["answers"] >= 1, 15,
                    "the watchdog to answer a beat")
-        core = str(os.cpu_count() - 1)
+        core = str(max(os.sched_getaffinity(0)))  # one of the cores this run may use
         for pid in (program, watchdog):
             subprocess.run(["taskset", "-a", "-p", "-c", core, str(pid)], check=True,
                            stdout=subprocess.DEVNULL)
