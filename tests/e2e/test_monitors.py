@@ -1,6 +1,8 @@
 """Two monitors side by side (Xephyr with two screens and Xinerama): FRMlock
 fills the primary one, a plain cover of the same black fills the other, the
-mouse over either brings the prompt, and Unlock takes both away."""
+mouse over either brings the prompt, and Unlock takes both away. A hundred
+changes of the display in a row, on two monitors and as changes of the
+resolution on one, leave every monitor covered and no window more."""
 
 import subprocess
 import time
@@ -8,6 +10,9 @@ import time
 import harness
 from harness import IDOK, wait_until
 from gestures import centre
+
+WM_DISPLAYCHANGE = 0x7E
+CHANGES = 100
 
 BLACK = (0, 0, 0)
 # The X root shows where no window is; painted, so that black on a screenshot
@@ -96,6 +101,65 @@ class TwoMonitorsTest(harness.E2ETestCase):
         for monitor in (primary, other):
             self.assertEqual(shot.pixel(monitor[0] + 3, monitor[3] - 3), ROOT,
                              f"the monitor at {monitor} is still covered")
+
+    def windows_of(self, s, pid):
+        """The program's windows: top-level ones with every descendant."""
+        tops = [w for w in s.windows(all=True) if w["pid"] == pid]
+        return sorted(w["hwnd"] for top in tops
+                      for w in [top, *s.children(top["hwnd"])])
+
+    def test_a_hundred_display_changes_on_two_monitors_leave_no_window_more(self):
+        s = self.session(two_monitors=True)
+        monitors = [m["rect"] for m in s.monitors()]
+        screen = (0, 0, max(m[2] for m in monitors), max(m[3] for m in monitors))
+        self.paint_root(s, screen[2:])
+        s.launch("two")
+        s.accept_notice()
+        s.mouse_move(*centre(s.main()["rect"]))
+        s.key("alt+l")
+        lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+        before = self.windows_of(s, lock["pid"])
+        # What the system sends at each change of the monitors: the program
+        # reads them again each time.
+        for i in range(CHANGES):
+            s.drive("send", "lock", WM_DISPLAYCHANGE, 32, (480 << 16) | 800)
+            if i % 20 == 19:
+                self.assertEqual(s.screenshot().count_unlike(BLACK, screen, step=4), 0,
+                                 f"a monitor uncovered after {i + 1} changes")
+        answer = s.drive("lock")
+        self.assertEqual([(c["rect"], c["visible"]) for c in answer["covers"]],
+                         [(m, True) for m in monitors if m != answer["rect"]])
+        self.assertEqual(self.windows_of(s, lock["pid"]), before)
+
+    def test_a_hundred_changes_of_resolution_leave_the_cover_fitted_and_no_window_more(self):
+        s = self.session()
+        s.launch("one")
+        s.accept_notice()
+        s.point_at_desktop()
+        s.key("alt+l")
+        lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+        before = self.windows_of(s, lock["pid"])
+        sizes = ((800, 600), harness.SCREEN_SIZE)
+        for i in range(CHANGES):
+            width, height = sizes[i % 2]
+            s.drive("resolution", width, height)
+            rect = [0, 0, width, height]
+            wait_until(lambda: s.window("lock", visible=True)["rect"] == rect, 10,
+                       f"FRMlock to fill {width}x{height} at change {i + 1}")
+            if i % 20 == 19:
+                # Only the prompt may show on the black: the cursor moved
+                # with the screen's edge may call it.
+                main = s.window("main", visible=True)
+                l, t, r, b = main["rect"] if main else (0, 0, 0, 0)
+                shot = s.screenshot()
+                uncovered = [(x, y) for y in range(0, height, 4) for x in range(0, width, 4)
+                             if not (l <= x < r and t <= y < b) and shot.pixel(x, y) != BLACK]
+                self.assertEqual(uncovered[:5], [], f"the desktop shows after {i + 1} changes")
+        self.assertEqual(s.window("lock")["rect"], [0, 0, *harness.SCREEN_SIZE])
+        self.assertEqual(self.windows_of(s, lock["pid"]), before)
+        self.assertEqual(s.spi_get(), 1)
 
 
 if __name__ == "__main__":
