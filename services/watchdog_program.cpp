@@ -110,6 +110,10 @@ void WinWatchdog::update(std::span<const std::uint8_t> record) {
   if (link_) write_state(block_of(link_), record_);
 }
 
+void WinWatchdog::hotkeys_changed() {
+  if (link_) write_state(block_of(link_), record_);
+}
+
 void WinWatchdog::cancel_start() {
   if (!pending_) return;
   pending_ = false;

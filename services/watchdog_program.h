@@ -27,6 +27,9 @@ class WinWatchdog final : public Watchdog {
 
   void start(std::span<const std::uint8_t> record) override;
   void update(std::span<const std::uint8_t> record) override;
+  // The accessibility hotkeys that the program switched off changed: the
+  // running one's block says so again.
+  void hotkeys_changed();
   void dismiss() override;
   bool running() override;
   void beat() override;

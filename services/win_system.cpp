@@ -84,10 +84,11 @@ void WinSystem::remake_task_keys_hook() { key_hook_.remake(); }
 // At once: the watchdog's block, written when it starts, says which to
 // switch back.
 void WinSystem::set_accessibility_hotkeys_off(bool off) {
+  hotkeys_due_ = off;
   if (off)
-    hotkeys_off();
+    after_paint();
   else
-    hotkeys_back();
+    hotkeys_back();  // none switched yet, when they were still due: nothing
 }
 
 // The system hands out a timer message only once no window of the thread
@@ -105,6 +106,11 @@ bool WinSystem::on_timer(UINT_PTR id) {
 }
 
 void WinSystem::hold_keys_if_due() {
+  if (hotkeys_due_) {
+    hotkeys_due_ = false;
+    hotkeys_off();
+    watchdog_.hotkeys_changed();  // which it switches back if the program is lost
+  }
   if (keys_due_) {
     keys_due_ = false;
     key_hook_.set(true);

@@ -38,9 +38,9 @@ class WinSystem final : public System {
 
   // Whether the desktop watch (services/desktop_watch.h) hears of switches.
   void set_reports_desktop_switches(bool reported) { desktop_switch_events_ = reported; }
-  // FRMmain, whose timer starts the keyboard hook's thread once the thread's
-  // pending painting is done: at Lock, after the cover is painted rather
-  // than before.
+  // FRMmain, whose timer starts the keyboard hook's thread and switches the
+  // accessibility hotkeys off once the thread's pending painting is done: at
+  // Lock, after the cover is painted rather than before.
   void set_window(HWND main) { main_ = main; }
   // WM_TIMER of FRMmain: true when the timer was this one's.
   bool on_timer(UINT_PTR id);
@@ -50,7 +50,9 @@ class WinSystem final : public System {
   void hold_keys_if_due();
 
   HWND main_ = nullptr;
-  bool keys_due_ = false;  // to be held once painted
+  // To be done once painted: the keys held, the accessibility hotkeys off.
+  bool keys_due_ = false;
+  bool hotkeys_due_ = false;
   KeyHook key_hook_;
   WinWatchdog& watchdog_;
   bool desktop_switch_events_ = false;
