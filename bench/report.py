@@ -42,7 +42,7 @@ def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses
         "mouse move over the cover to the prompt painted (ms)":
             pair_figure(samples, "prompt", "diff", 2),
         "peak resident memory after lock and prompt (MiB)":
-            pair_figure(samples, "peak", "diff", 2),
+            pair_figure(samples, "peak", "diff", 1),
     }
     plain = {key: pair_figure(samples, key, goal_kind, goal, floor="plain floor")
              for key, goal_kind, goal in (("start", "ratio", 1.15), ("lock", "diff", 5),
@@ -80,6 +80,12 @@ def build_report(args, samples, idle, pictures, endure, sizes, kills=(), guesses
         figures["idle unlocked (wake-ups/s)"] = {
             "holdrim2": spread(ours), "floor": spread(base), "ratio": None, "difference": diff,
             "goal": f"<= floor + one tick ({tick:.2f})", "met": diff <= tick * 1.1 + 0.1}
+    # What the watchdog holds of its own (anonymous resident memory), beyond
+    # the files it maps: at most 2 MiB.
+    private = [s["holdrim2"]["watchdog_private"] for s in samples]
+    figures["the watchdog's own memory, anonymous resident (MiB)"] = {
+        "holdrim2": spread(private), "floor": None, "ratio": None, "difference": None,
+        "goal": "<= 2", "met": statistics.median(private) <= 2}
     ours, base = sizes["holdrim2"]["win64"]["bytes"], sizes["floor"]["win64"]["bytes"]
     figures["exe size, 64-bit (KiB)"] = {
         "holdrim2": spread([ours / 1024]), "floor": spread([base / 1024]),
@@ -140,17 +146,54 @@ def fmt(value, digits=1):
     return "-" if value is None else f"{value:.{digits}f}"
 
 
+def with_spread(v, digits):
+    if v is None:
+        return "-"
+    return f"{fmt(v['median'], digits)} ({fmt(v['min'], digits)}-{fmt(v['max'], digits)})"
+
+
+def figure_cells(f, digits):
+    """holdrim2's and the floor's medians (min-max), the ratio, the difference."""
+    ratio = fmt(f["ratio"], 2) + "x" if f["ratio"] else "-"
+    diff = "-" if f["difference"] is None else f"{f['difference']:+.{digits}f}"
+    return (f"{with_spread(f['holdrim2'], digits)} | {with_spread(f['floor'], digits)} | "
+            f"{ratio} | {diff}")
+
+
+def version_name(windows):
+    return {None: "Wine's default (Windows 7)", "win10": "Windows 10",
+            "win7": "Windows 7"}.get(windows, windows)
+
+
+def columns_lines(reports):
+    """One table for several runs, each with Wine reporting another Windows:
+    a group of columns each, then each run's notes."""
+    names = [version_name(r["windows"]) for r in reports]
+    heads = [h for n in names for h in (f"{n}: holdrim2", "floor", "ratio", "difference", "")]
+    lines = ["| figure | goal | " + " | ".join(heads) + " |",
+             "|---|---|" + "---|---|---|---|---|" * len(reports)]
+    for name in reports[0]["figures"]:
+        digits = 2 if "wake" in name or "switches" in name else 1
+        cells = []
+        for r in reports:
+            f = r["figures"].get(name)
+            cells.append(f"{figure_cells(f, digits)} | {'met' if f['met'] else 'MISSED'}"
+                         if f else "- | - | - | - | -")
+        lines.append(f"| {name} | {reports[0]['figures'][name]['goal']} | "
+                     + " | ".join(cells) + " |")
+    out = lines + [""]
+    for n, r in zip(names, reports):
+        out += [f"{n}: {line}" for line in table_lines(r)[len(r['figures']) + 3:]]
+    return out
+
+
 def table_lines(report):
     lines = ["| figure | holdrim2 median (min-max) | floor median (min-max) | ratio | "
              "difference | goal | |", "|---|---|---|---|---|---|---|"]
     for name, f in report["figures"].items():
         digits = 2 if "wake" in name or "switches" in name else 1
-        h, b = f["holdrim2"], f["floor"]
-        lines.append(
-            f"| {name} | {fmt(h['median'], digits)} ({fmt(h['min'], digits)}-"
-            f"{fmt(h['max'], digits)}) | {fmt(b['median'], digits)} ({fmt(b['min'], digits)}-"
-            f"{fmt(b['max'], digits)}) | {fmt(f['ratio'], 2) + 'x' if f['ratio'] else '-'} | "
-            f"{f['difference']:+.{digits}f} | {f['goal']} | {'met' if f['met'] else 'MISSED'} |")
+        lines.append(f"| {name} | {figure_cells(f, digits)} | {f['goal']} | "
+                     f"{'met' if f['met'] else 'MISSED'} |")
     out = lines + [""]
     plain = report["plain_floor"]
     out.append("Against the same floor without a manifest (minimal_plain.exe: no common "
@@ -256,7 +299,11 @@ def write_table(lines, report):
     if BEGIN not in text or END not in text:
         print(f"{TABLE_FILE} has no {BEGIN} ... {END}: not written", file=sys.stderr)
         return
-    windows = f" reporting {report['windows']}" if report.get("windows") else ""
+    versions = report.get("versions")
+    if versions:
+        windows = " reporting " + " and, in a second run, ".join(versions)
+    else:
+        windows = f" reporting {report['windows']}" if report.get("windows") else ""
     body = [BEGIN, f"Measured {report['when']}, {report['pairs']} pairs, Wine "
             f"{wine_version()}{windows}, under Xvfb:", ""] + table_file_lines(lines) + [END]
     head, rest = text.split(BEGIN, 1)

@@ -64,7 +64,7 @@ import sys
 from pathlib import Path
 
 from measure import PROGRAMS, TOOL, BenchError, harness, measure
-from report import build_report, table_lines, write_table
+from report import build_report, columns_lines, table_lines, version_name, write_table
 
 
 def parse_args(argv):
@@ -82,9 +82,11 @@ def parse_args(argv):
                    help="the largest picture, WxH (0: no picture figures)")
     p.add_argument("--guess-seconds", type=float, default=60.0,
                    help="wrong passwords typed for this long (0: no guessing figure)")
-    p.add_argument("--windows", metavar="VERSION",
+    p.add_argument("--windows", metavar="VERSION[,VERSION]",
                    help="the Windows version Wine reports, by winecfg's name (win7, win10): "
-                        "its default (Windows 7 here) unless given")
+                        "its default (Windows 7 here) unless given; several, comma-separated "
+                        "('default' for Wine's own), are measured one run after the other "
+                        "and tabled side by side")
     p.add_argument("--no-write", "--no-readme", dest="no_write", action="store_true",
                    help="leave docs/BENCHMARK.md alone")
     p.add_argument("--out", type=Path, default=harness.BUILD_DIR / "bench.json")
@@ -105,14 +107,25 @@ def main(argv=None):
     if not harness.TEMPLATE_PREFIX.is_dir():
         harness.make_template_prefix()
 
-    try:
-        samples, idle, pictures, endure, sizes, kills, freezes, guesses = measure(args)
-    except (BenchError, harness.HarnessError) as e:
-        print(f"the benchmark could not measure: {e}", file=sys.stderr)
-        return 1
-
-    report = build_report(args, samples, idle, pictures, endure, sizes, kills, guesses, freezes)
-    lines = table_lines(report)
+    reports = []
+    for version in (args.windows.split(",") if args.windows else [None]):
+        run_args = argparse.Namespace(**vars(args))
+        run_args.windows = None if version in (None, "", "default") else version
+        print(f"--- Wine reporting {run_args.windows or 'its default'}", flush=True)
+        try:
+            samples, idle, pictures, endure, sizes, kills, freezes, guesses = measure(run_args)
+        except (BenchError, harness.HarnessError) as e:
+            print(f"the benchmark could not measure: {e}", file=sys.stderr)
+            return 1
+        reports.append(build_report(run_args, samples, idle, pictures, endure, sizes, kills,
+                                    guesses, freezes))
+    if len(reports) == 1:
+        report = reports[0]
+        lines = table_lines(report)
+    else:
+        report = {"runs": reports, "when": reports[0]["when"], "pairs": args.pairs,
+                  "versions": [version_name(r["windows"]) for r in reports]}
+        lines = columns_lines(reports)
     print("\n".join([""] + lines))
     out = args.out
     out.parent.mkdir(parents=True, exist_ok=True)
