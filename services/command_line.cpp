@@ -17,6 +17,8 @@
 
 #include "logic/command_line.h"
 #include "win32/system_dll.h"
+#include "win32/system_version.h"
+#include "win32/wine.h"
 
 namespace holdrim::win {
 
@@ -77,28 +79,19 @@ std::wstring_view cut_process_parameters() {
 // cut only where it starts with the program's name, as the line does.
 //
 // Its place: the 64-bit PEB, named by the 64-bit thread block, which lies
-// WowTebOffset (a field of the 32-bit one, at 0xFDC, since Windows 10; Wine
-// has it too) from the 32-bit one; or, on older systems, as the 64-bit
-// NtQueryInformationProcess answers.
+// WowTebOffset from the 32-bit one. That field (at 0xFDC of the 32-bit
+// thread block) is there from Windows 10 on, and Wine has it whatever
+// version it reports; before Windows 10 the same place holds something else,
+// so there the copy is left as it is (docs/SECURITY.md).
+bool native_layout_known() { return running_under_wine() || system_version_at_least(10, 0); }
+
 void cut_native_process_parameters(std::wstring_view name) {
-  using QueryFn = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
   using ReadFn = LONG(WINAPI*)(HANDLE, ULONG64, void*, ULONG64, ULONG64*);
   using WriteFn = LONG(WINAPI*)(HANDLE, ULONG64, const void*, ULONG64, ULONG64*);
-  if (name.empty()) return;
-  const auto query = loaded_function<QueryFn>(L"ntdll.dll", "NtWow64QueryInformationProcess64");
+  if (name.empty() || !native_layout_known()) return;
   const auto read = loaded_function<ReadFn>(L"ntdll.dll", "NtWow64ReadVirtualMemory64");
   const auto write = loaded_function<WriteFn>(L"ntdll.dll", "NtWow64WriteVirtualMemory64");
-  if (!read || !write) return;
-  struct BasicInformation64 {  // PROCESS_BASIC_INFORMATION, 64-bit
-    LONG exit_status;
-    ULONG unused;
-    ULONG64 peb;
-    ULONG64 affinity;
-    LONG base_priority;
-    ULONG unused2;
-    ULONG64 id;
-    ULONG64 parent_id;
-  };
+  if (!read || !write) return;  // not WOW64: a 32-bit system has no other copy
   struct UnicodeString64 {
     USHORT length;
     USHORT maximum;
@@ -107,24 +100,19 @@ void cut_native_process_parameters(std::wstring_view name) {
   };
   constexpr std::size_t kWowTebOffsetInTeb = 0xFDC;   // TEB (32-bit).WowTebOffset
   constexpr ULONG64 kPebInTeb = 0x60;                 // TEB (64-bit).ProcessEnvironmentBlock
-  constexpr ULONG64 kParametersInPeb = 0x20;          // PEB.ProcessParameters
+  constexpr ULONG64 kParametersInPeb = 0x20;          // PEB (64-bit).ProcessParameters
   constexpr ULONG64 kCommandLineInParameters = 0x70;  // .CommandLine
   HANDLE self = GetCurrentProcess();
-  ULONG64 peb = 0;
   const auto* teb = reinterpret_cast<const unsigned char*>(current_teb());
   LONG wow_teb_offset = 0;
   std::memcpy(&wow_teb_offset, teb + kWowTebOffsetInTeb, sizeof wow_teb_offset);
-  if (wow_teb_offset != 0) {
-    const ULONG64 teb64 = reinterpret_cast<ULONG_PTR>(teb) + static_cast<LONG64>(wow_teb_offset);
-    if (read(self, teb64 + kPebInTeb, &peb, sizeof peb, nullptr) != 0) return;
-  } else {
-    BasicInformation64 basic{};
-    if (!query || query(self, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return;
-    peb = basic.peb;
-  }
+  if (wow_teb_offset == 0) return;
+  const ULONG64 teb64 = reinterpret_cast<ULONG_PTR>(teb) + static_cast<LONG64>(wow_teb_offset);
+  ULONG64 peb = 0;
   ULONG64 parameters = 0;
   UnicodeString64 line{};
-  if (!peb || read(self, peb + kParametersInPeb, &parameters, sizeof parameters, nullptr) != 0 ||
+  if (read(self, teb64 + kPebInTeb, &peb, sizeof peb, nullptr) != 0 || !peb ||
+      read(self, peb + kParametersInPeb, &parameters, sizeof parameters, nullptr) != 0 ||
       !parameters ||
       read(self, parameters + kCommandLineInParameters, &line, sizeof line, nullptr) != 0 ||
       !line.buffer)

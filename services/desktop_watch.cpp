@@ -1,6 +1,6 @@
 #include "services/desktop_watch.h"
 
-#include "win32/system_dll.h"
+#include "win32/system_version.h"
 
 namespace holdrim::win {
 
@@ -26,16 +26,9 @@ DesktopWatch::DesktopWatch(SystemEvents& events) {
 
 DesktopWatch::~DesktopWatch() { g_events = nullptr; }
 
-// The event came with Windows 8 (6.2). The version is the system's own, from
-// ntdll: what GetVersionEx says depends on the program's manifest.
+// The event came with Windows 8 (6.2).
 bool DesktopWatch::reports_switches() const {
-  if (!hook_) return false;
-  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
-  const auto get_version = loaded_function<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!get_version || get_version(&version) != 0) return false;
-  return version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
+  return hook_ && system_version_at_least(6, 2);
 }
 
 }  // namespace holdrim::win
