@@ -4,7 +4,6 @@ steps and checks of a lock (LockCase), of a lock tried from outside
 (MainWindowChecks)."""
 
 import subprocess
-import time
 
 import harness
 import layout
@@ -56,11 +55,10 @@ class LockCase(harness.E2ETestCase):
         appears does not bring the prompt."""
         lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
         wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
-        deadline = time.monotonic() + 1.0
-        while time.monotonic() < deadline:
-            self.assertIsNone(s.window("main", visible=True),
-                              "the prompt came up with no mouse move")
-            time.sleep(0.1)
+        # The made-up move is queued to the program's thread as the cover
+        # appears: once the thread has handled what waited, any answer shows.
+        s.settle()
+        self.assertIsNone(s.window("main", visible=True), "the prompt came up with no mouse move")
         self.assertEqual(lock["rect"], SCREEN)
         self.assertTrue(lock["topmost"])
         self.assertEqual(s.spi_get(), 1)
@@ -145,7 +143,7 @@ class HoldCase(LockCase):
     def assert_holds(self, s, prompt_shown=None):
         """The program runs on, locked: FRMlock shown over the whole screen and
         topmost, the suppression on."""
-        time.sleep(1.0)  # what the messages set off has had its time
+        s.settle()  # what the messages set off has been handled
         self.assertTrue(s.alive(), "the program ended")
         lock = wait_until(lambda: s.window("lock", visible=True), 2, "FRMlock to be shown")
         self.assertEqual(lock["rect"], SCREEN)

@@ -255,3 +255,33 @@ class DriverCommands:
 
     def flush(self):
         self.drive("flush")
+
+    def settle(self):
+        """Returns once the program's thread has handled what was sent or
+        posted to it, or clicked on it, before: the barrier for a wait that
+        something does not happen. A sent WM_NULL (flush) returns once the
+        thread is back in a message loop, its own or a box's, with whatever
+        handler ran when it came finished; but a sent message is taken before
+        the posted and input ones that wait, so the first only sees the thread
+        running, and the second comes after what waited in its queue (the
+        thread, running, takes that first). Keys go through Wine's desktop and
+        the program's keyboard hook first: keys_handled() is their barrier."""
+        self.flush()
+        self.flush()
+
+    def keys_handled(self, box="TXTpwd1"):
+        """Returns once every key typed before has been handled. A marker key
+        typed into `box` (an edit box of the program that has the focus,
+        caret moved to its end) goes the same way as those keys, through the X
+        server, Wine's desktop, the program's keyboard hook and its window's
+        queue, after them; its letter in the box says they have been handled,
+        and it is taken out again. A key before it that opened a message box
+        sends the marker there instead: the wait for it fails."""
+        before = self.text(box)
+        # No caption of the program has q as its access key.
+        self.xdotool("key", "--delay", 20, "End", "q")
+        wait_until(lambda: self.text(box) == before + "q", 10,
+                   f"a key typed after the others to reach {box}")
+        self.xdotool("key", "BackSpace")
+        wait_until(lambda: self.text(box) == before, 10, f"the marker key out of {box} again")
+        self.settle()

@@ -1,7 +1,6 @@
 """The immediate actions: log-off and reboot after a confirmation, the key
 suppression switched by hand, About, and Exit."""
 
-import time
 
 import harness
 from harness import IDNO, IDOK, wait_until
@@ -40,7 +39,7 @@ class ActionsTest(harness.E2ETestCase):
                                  [(harness.IDYES, "&Yes", False), (IDNO, "&No", True)])
                 self.assertEqual(box["icon"], "stop", box["icon_scores"])
                 s.answer(IDNO)
-                time.sleep(0.5)  # No's handler runs at once: anything it did would show by now
+                s.settle()  # No's handler has run: anything it did shows
                 self.assertTrue(s.alive())
                 self.assertLessEqual(abs(height(s) - EXPANDED), 1, "the window folded")
                 self.assertIsNotNone(s.window("main", visible=True))

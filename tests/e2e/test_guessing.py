@@ -76,10 +76,8 @@ class GuessingTest(harness.E2ETestCase):
         # Nor does an Unlock click posted by another program.
         unlock = s.control("CMDunlocksys")
         s.drive("post", "main", WM_COMMAND, unlock["id"], int(unlock["hwnd"], 16))
-        deadline = time.monotonic() + 1.0
-        while time.monotonic() < deadline:
-            self.assertIsNone(s.window("msgbox"), "a message box during the wait")
-            time.sleep(0.1)
+        s.keys_handled()  # Enter's too, and then the posted click
+        self.assertIsNone(s.window("msgbox"), "a message box during the wait")
         self.assertIsNotNone(s.window("lock", visible=True))
         self.assertEqual(s.text("TXTpwd1"), PASSWORD)  # what was typed stays
 
@@ -107,7 +105,10 @@ class GuessingTest(harness.E2ETestCase):
             if i < 5:
                 s.answer(harness.IDOK)
         # The sixth's message read for longer than its wait of 2 s: the wait
-        # has not started yet, and starts whole at OK.
+        # has not started yet, and starts whole at OK. A time, not a wait for
+        # an event: the message has to stay up for longer than the wait would
+        # run (a tick that comes late on a loaded machine only makes a wait
+        # that ran show longer).
         time.sleep(3)
         self.assertEqual(s.text("LBLpwd1"), "Wait 2 s")
         self.assertFalse(s.control("CMDunlocksys")["enabled"])

@@ -204,7 +204,7 @@ class RefusedLogoffTest(HoldCase):
         s.answer(IDYES)
         wait_until(lambda: "WM_ENDSESSION wParam=0" in listener.read_text(), 20,
                    "the listener to refuse and hear the cancel")
-        time.sleep(1.0)  # an end would follow the cancel at once: a second is plenty
+        s.settle()  # the request's answer has been handled: an end would have come
         self.assertTrue(s.alive(), "a refused log-off ended the program")
         self.assertIsNotNone(s.window("main", visible=True))
         self.assertIsNone(s.window("msgbox"))
@@ -217,7 +217,12 @@ class RefusedLogoffTest(HoldCase):
         self.lock(s)
         wait_until(lambda: len(queries()) == 2, 90, "the timed log-off request")
         self.assertGreaterEqual(time.monotonic() - armed, 55)
-        time.sleep(2.5)  # a few ticks more: the request is not repeated
+        # A few ticks more: the request is not repeated. A time, since a tick
+        # that asks nothing shows nothing: TMRend ticks each second, so 2.5 s
+        # hold two ticks unless the program's thread stood still for more
+        # than half a second, far longer than a loaded 2-core machine keeps
+        # a thread that was woken waiting.
+        time.sleep(2.5)
         self.assertEqual(len(queries()), 2, "the refused request was made again")
         self.assertTrue(s.alive(), "a refused log-off ended the program")
         lock = s.window("lock", visible=True)
@@ -229,7 +234,7 @@ class RefusedLogoffTest(HoldCase):
         # ending, opens nothing either.
         for target in ("main", "lock"):
             s.drive("endsession", target, check=False)
-        time.sleep(1.0)  # the message is sent, so handled before the call returns; a second more
+        s.settle()  # and what its handling posted
         self.assertTrue(s.alive(), "a sent WM_ENDSESSION ended the locked program")
         self.assertIsNotNone(s.window("lock", visible=True), "the cover went")
         self.assertEqual(s.spi_get(), 1)

@@ -78,7 +78,7 @@ class KeyboardTest(LockCase):
             s.set_focus("TXTpwd1")
             s.type_text("abc")
             s.key("Return")
-            time.sleep(0.5)  # an Unlock's box would be up within this, as the locked ones are
+            s.keys_handled()  # an Unlock's box would take the marker key
             self.assertIsNone(s.window("msgbox"))
             self.assertIsNone(s.window("lock"))
 
@@ -117,20 +117,19 @@ class KeyboardTest(LockCase):
         s.set_focus("TXTpwd1")
         # The X server repeats a held key; in the box the repeats type.
         s.xdotool("keydown", "a")
-        time.sleep(1.2)
+        time.sleep(1.2)  # the hold itself: the X server repeats after 0.66 s
         s.xdotool("keyup", "a")
         wait_until(lambda: len(s.text("TXTpwd1")) > 3, 5, "a held key to repeat in the box")
         s.set_text("TXTpwd1", "")
         s.key("alt+l")
         self.assert_locked_under_a_still_cursor(s)
         s.xdotool("keydown", "x")
-        time.sleep(1.2)
+        time.sleep(1.2)  # the hold itself, as above
         s.xdotool("keyup", "x")
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
         wait_until(lambda: s.text("TXTpwd1"), 5, "the held key to type into the box")
-        # The repeats all came before the key went up: any that typed would
-        # have typed by now.
-        time.sleep(0.3)
+        # The repeats all came before the key went up, so before the marker.
+        s.keys_handled()
         self.assertEqual(s.text("TXTpwd1"), "x")
         self.assertEqual(s.focus(), "TXTpwd1")
 
@@ -171,6 +170,8 @@ class ReachTest(LockCase):
         # Dragged by its caption to the bottom right corner, mostly out of sight.
         l, t, r, b = main["rect"]
         s.xdotool("mousemove", l + 60, t + 8, "mousedown", 1)
+        # The pauses pace the drag (the moves seen one by one); nothing is
+        # waited for.
         s.xdotool("mousemove", l + 200, t + 100)
         time.sleep(0.2)
         s.xdotool("mousemove", width - 4, height - 4)

@@ -4,7 +4,6 @@ and right passwords with their exact messages, the count that goes on from
 lock to lock; and the lock holding against close requests and a change of
 the screen's resolution."""
 
-import time
 
 import harness
 from cases import LockCase, WithTaskbar, wait_above
@@ -87,7 +86,7 @@ class LockRoadTest(LockCase):
 
 class LockHoldsTest(LockCase):
     def assert_still_locked(self, s, prompt_shown):
-        time.sleep(1.0)  # what the requests set off has had its time
+        s.settle()  # what the requests set off has been handled
         self.assertTrue(s.alive(), "the program ended")
         lock = s.window("lock", visible=True)
         self.assertIsNotNone(lock, "FRMlock closed")

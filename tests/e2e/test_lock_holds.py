@@ -71,7 +71,7 @@ class ForgedMessagesTest(HoldCase):
             s.click("CMDunlocksys")
             box = s.msgbox(10)
             s.drive("post", box["hwnd"], WM_TIMER, 1, proc)
-            time.sleep(0.5)  # the box dispatches the posted timer at once: a fault would show
+            s.settle()  # the box's loop has dispatched the posted timer: a fault would show
             self.assertTrue(s.alive(), "the program ended")
             s.drive("post_thread", "lock", WM_QUIT, 0, 0)  # closes the box, not the lock
             wait_until(lambda: s.window("msgbox") is None, 10, "the message box to close")
@@ -214,7 +214,7 @@ class ModalAndCopiesTest(HoldCase):
         s.click("CMDbmp")
         chooser = s.dialog(harness.OPEN_TITLE)
         s.click("CMDlock")
-        time.sleep(1.0)  # a Lock shows its cover at once: a second is plenty
+        s.settle()  # the chooser's loop has handled the click: a Lock would show its cover
         self.assertIsNone(s.window("lock"), "locked under the chooser")
         self.assertTrue(s.window("main", visible=True))
         self.assertTrue(s.control("CMDlock")["visible"])

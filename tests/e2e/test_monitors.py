@@ -5,7 +5,6 @@ changes of the display in a row, on two monitors and as changes of the
 resolution on one, leave every monitor covered and no window more."""
 
 import subprocess
-import time
 
 import harness
 from harness import IDOK, wait_until
@@ -49,7 +48,7 @@ class TwoMonitorsTest(harness.E2ETestCase):
         s.key("alt+l")
         lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
         wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
-        time.sleep(0.5)  # the made-up move comes as the cover appears, and is answered at once
+        s.settle()  # the made-up move, queued as the cover appeared, has been handled
         self.assertIsNone(s.window("main", visible=True), "the prompt came with no mouse move")
 
         answer = s.drive("lock")

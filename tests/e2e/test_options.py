@@ -1,7 +1,6 @@
 """The options panel: folding out and in, what can be reached while it is
 folded, and Cancel's black swatch with the remembered colour coming back."""
 
-import time
 
 import harness
 import layout
@@ -54,7 +53,10 @@ class PanelTest(harness.E2ETestCase):
         for keys in ("alt+c", "alt+b", "alt+w", "alt+r"):
             s.key(keys)
         s.mouse_click(*disable_at)
-        time.sleep(1.0)  # each key or click is answered at once, if at all: a second is plenty
+        # Access keys answer wherever the focus is in the window: the marker
+        # key typed into TXTpwd1 comes after them.
+        s.set_focus("TXTpwd1")
+        s.keys_handled()
         with self.step("folded, the lower band's keys and Disable's place do nothing"):
             self.assertTrue(only_main_shows(s), s.windows())
             self.assertLessEqual(abs(height(s) - COLLAPSED), 1)

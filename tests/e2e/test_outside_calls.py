@@ -75,7 +75,7 @@ class OutsideCase(HoldCase):
             s.click(name)
 
     def assert_nothing_answers(self, s):
-        time.sleep(1.0)  # a click is answered at once, if at all: a second is plenty
+        s.settle()  # the posted clicks have been handled
         self.assertIsNone(s.window("msgbox"), "a click answered")
         self.assertTrue(self.covered(s))
 
@@ -200,7 +200,7 @@ class PromptTest(OutsideCase):
             before = s.main()
             for command in (SC_MAXIMIZE, SC_SIZE):
                 s.drive("post", "main", WM_SYSCOMMAND, command, 0)
-            time.sleep(1.0)  # a posted command is handled at once: a second is plenty
+            s.settle()  # the posted commands have been handled
             after = s.main()
             self.assertEqual(after["rect"], before["rect"])
             self.assertFalse(after["style"] & WS_MAXIMIZE)

@@ -2,7 +2,6 @@
 stars, every check with its message and icon, Test enabling Set, and Set
 storing the password, enabling Lock and emptying the boxes."""
 
-import time
 
 import harness
 from harness import IDOK, wait_until
@@ -131,7 +130,7 @@ class PasswordSettingTest(harness.E2ETestCase):
             self.assertEqual(box["text"], "There were 2 unsucesfull password cracking attempts "
                                           "at gaining access to your computer.")
             wait_until(lambda: s.window("lock") is None, 10, "FRMlock to close")
-            time.sleep(0.2)
+            s.settle()  # the unlock's handling is over
             self.assertEqual(s.spi_get(), 0)
             self.assertTrue(s.control("CMDset")["enabled"])  # as the passing Test left it
 

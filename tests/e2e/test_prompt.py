@@ -51,7 +51,7 @@ class PromptTest(LockCase):
         s, _ = self.locked()
         s.key("Return")
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
-        time.sleep(0.5)  # an Unlock's box comes within a hash, about 0.3 s here
+        s.keys_handled()  # an Unlock's box would take the marker key
         self.assertIsNone(s.window("msgbox"), "Enter on the cover pressed Unlock")
         self.assertEqual((s.focus(), s.text("TXTpwd1")), ("TXTpwd1", ""))
         # With the prompt up, the cover takes the keyboard back (a click on it).
@@ -59,7 +59,7 @@ class PromptTest(LockCase):
         wait_until(lambda: s.focus() in (None, "FRMlock"), 5, "the cover to have the focus")
         s.key("space")
         wait_until(lambda: s.focus() == "TXTpwd1", 5, "the focus back in TXTpwd1")
-        time.sleep(0.3)
+        s.keys_handled()  # the space's own character too
         self.assertEqual(s.text("TXTpwd1"), "")
 
     def test_a_prompt_left_alone_goes_back_beneath_the_cover_emptied(self):

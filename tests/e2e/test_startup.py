@@ -102,7 +102,9 @@ class KeyboardTest(harness.E2ETestCase):
         self.s.key("alt+F4")
         self.s.drive("sysclose", "main")
         self.s.drive("close", "main")
-        time.sleep(1.0)  # the requests are handled as they come: an end would have come by now
+        # Alt+F4 came first; the marker key goes after it.
+        self.s.set_focus("TXTpwd1")
+        self.s.keys_handled()
         self.assertTrue(self.s.alive())
         self.assertIsNotNone(self.s.window("main", visible=True))
         self.assertIsNone(self.s.window("msgbox"))

@@ -129,9 +129,10 @@ class KillTest(WatchdogCase):
                        "the watchdog to end at the unlock")
             os.kill(program, signal.SIGKILL)
             s.wait_exit(20)
-            time.sleep(1.0)  # a watchdog left behind would have called by now
-            self.assertEqual(lock_calls(trace), 0, "the system's lock was asked for unlocked")
+            # No copy left, so none can call later; a call made before is in
+            # the trace, written as it was made.
             self.assertEqual(s.wine_processes(), {})
+            self.assertEqual(lock_calls(trace), 0, "the system's lock was asked for unlocked")
             self.assertEqual(s.spi_get(), 0)
 
         trace, program = self.start(s, "locked")
