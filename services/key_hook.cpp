@@ -87,8 +87,8 @@ void switch_layout(LayoutSwitch to) {
   for (int i = 0; i < count; ++i) ids[i] = reinterpret_cast<LayoutId>(layouts[i]);
   const auto current =
       reinterpret_cast<LayoutId>(GetKeyboardLayout(GetWindowThreadProcessId(target, nullptr)));
-  const LayoutId next = next_layout(std::span(ids.data(), count > 0 ? count : 0), current,
-                                    to == LayoutSwitch::kNext);
+  const LayoutId next =
+      next_layout(std::span(ids.data(), count > 0 ? count : 0), current, to == LayoutSwitch::kNext);
   if (next == current) return;
   PostMessageW(target, WM_INPUTLANGCHANGEREQUEST,
                to == LayoutSwitch::kNext ? INPUTLANGCHANGE_FORWARD : INPUTLANGCHANGE_BACKWARD,
