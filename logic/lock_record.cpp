@@ -133,6 +133,9 @@ void fields(Io& io, LockRecord& record) {
   io.integer(action, std::uint8_t{0}, std::uint8_t{2});
   record.action = static_cast<TimedAction>(action);
   io.integer(record.minutes, std::int32_t{1}, std::int32_t{59});
+  io.flag(record.minutes_shown);
+  io.flag(record.apply_enabled);
+  io.flag(record.set_enabled);
   io.integer(record.swatch, Color{0}, kMaxColor);
   io.integer(record.chosen_color, Color{0}, kMaxColor);
   io.text(record.chosen_file, kMaxRecordPath);

@@ -52,7 +52,12 @@ struct LockRecord {
   bool message_checked = true;  // CHKmessage
   TimedAction action = TimedAction::kNone;
   std::int32_t minutes = 1;  // Slider1
-  Color swatch = kBlack;     // PICcolor
+  // OPTlogoff's and OPTreboot's captions name the minutes: the slider has
+  // been moved. Until then they keep their "?".
+  bool minutes_shown = false;
+  bool apply_enabled = false;  // CMDapply: changes not applied yet
+  bool set_enabled = false;    // CMDset as Lock found it: a passing Test
+  Color swatch = kBlack;       // PICcolor
   // What CDLG1 remembers.
   Color chosen_color = kBlack;
   std::string chosen_file;

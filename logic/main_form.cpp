@@ -162,8 +162,10 @@ void MainForm::on_resume(const LockRecord& r) {
   window_.set_checked(Control::OPTreboot, r.action == TimedAction::kReboot);
   window_.set_checked(Control::OPTnone, r.action == TimedAction::kNone);
   window_.set_slider_value(r.minutes);
-  show_minutes();
+  if (r.minutes_shown) show_minutes();
   set_enabled(Control::Slider1, r.action != TimedAction::kNone);
+  set_enabled(Control::CMDapply, r.apply_enabled);
+  set_enabled(Control::CMDset, r.set_enabled);  // Lock takes it away until the unlock
   chooser_.remember(r.chosen_color, r.chosen_file);
   set_swatch(r.swatch);
 
@@ -208,6 +210,9 @@ LockRecord MainForm::record() const {
              : window_.checked(Control::OPTreboot) ? TimedAction::kReboot
                                                    : TimedAction::kNone;
   r.minutes = std::clamp(window_.slider_value(), 1, 59);
+  r.minutes_shown = minutes_shown_;
+  r.apply_enabled = apply_enabled_;
+  r.set_enabled = locked() ? set_enabled_before_lock_ : set_enabled_;
   r.swatch = swatch_;
   r.chosen_color = chooser_.color();
   r.chosen_file = chooser_.file_name();
@@ -609,6 +614,7 @@ void MainForm::on_reboot_option_click() { set_enabled(Control::Slider1, true); }
 void MainForm::on_no_action_option_click() { set_enabled(Control::Slider1, false); }
 
 void MainForm::show_minutes() {
+  minutes_shown_ = true;
   const std::string minutes = std::to_string(window_.slider_value());
   window_.set_text(Control::OPTlogoff, std::string(text::kLogoffAfterBefore) + minutes +
                                            std::string(text::kMinutesAfter));

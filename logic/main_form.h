@@ -146,6 +146,7 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   bool apply_enabled_ = false;  // CMDapply: the options panel's unapplied changes
   bool slider_enabled_ = false;
   bool set_enabled_before_lock_ = false;  // CMDset's state when Lock took it away
+  bool minutes_shown_ = false;            // the options' captions name the minutes
   bool holding_failed_ = false;           // told, since the last Lock
   Color swatch_ = kBlack;                 // PICcolor as the logic set it
   // What Apply or Ok gave the lock screen that exists now: a colour, and the

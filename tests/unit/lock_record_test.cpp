@@ -35,6 +35,9 @@ LockRecord full_record() {
   r.message_checked = false;
   r.action = TimedAction::kReboot;
   r.minutes = 59;
+  r.minutes_shown = true;
+  r.apply_enabled = true;
+  r.set_enabled = true;
   r.swatch = 0x00123456;
   r.chosen_color = 0x00654321;
   r.chosen_file = "C:\\pictures\\dog.bmp";

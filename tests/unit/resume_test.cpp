@@ -168,6 +168,86 @@ TEST_F(Lost, APictureThatNoLongerLoadsIsLeftOut) {
   EXPECT_EQ(decode(back.w.watchdog_record)->lock_picture, "");
 }
 
+// FRMmain as the user sees it: each control's text, whether it is shown,
+// enabled, checked and focused, the slider, the swatch and the window.
+std::vector<std::string> seen(const FakeWorld& w) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < kControlCount; ++i) {
+    const auto c = static_cast<Control>(i);
+    lines.push_back(std::string(control_name(c)) + " \"" + w.text(c) + "\"" +
+                    (w.hidden.count(c) ? " hidden" : "") +
+                    (w.disabled.count(c) ? " disabled" : "") +
+                    (w.checks.count(c) ? " checked" : "") + (w.focused == c ? " focused" : ""));
+  }
+  lines.push_back("slider " + std::to_string(w.slider) + ", swatch " + std::to_string(w.swatch));
+  lines.push_back("FRMmain " + std::to_string(w.width_) + "x" + std::to_string(w.height_) + " at " +
+                  std::to_string(w.left_) + "," + std::to_string(w.top_) +
+                  (w.window_visible ? " shown" : " hidden") + (w.on_top ? " on top" : ""));
+  return lines;
+}
+
+// The lines of `lost` that `back` shows otherwise, each with what it shows.
+std::vector<std::string> differences(const FakeWorld& lost, const FakeWorld& back) {
+  const std::vector<std::string> a = seen(lost), b = seen(back);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) out.push_back(a[i] + " -> " + b[i]);
+  return out;
+}
+
+// How the user left FRMmain before Lock: nothing touched, or halfway
+// through (a Test passed but no password set, an action chosen with the
+// slider never moved, a message typed and not applied), or options applied.
+struct LeftCase {
+  const char* name;
+  bool tested, logoff, moved, typed, applied;
+};
+void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftAsItWas : public Rig, public testing::WithParamInterface<LeftCase> {};
+
+TEST_P(LeftAsItWas, EveryControlComesBackAsTheLostOneHadIt) {
+  const LeftCase& c = GetParam();
+  FakeWorld v;
+  MainForm back{v, v, v, v, v, v, v};
+  w.swatch = v.swatch = kBlack;  // as the window makes PICcolor
+  start(kPassword);
+  if (c.tested) {
+    w.texts[Control::TXTpwd1] = w.texts[Control::TXTpwd2] = "newer";
+    click(Control::CMDtest);
+  }
+  click(Control::CMDoptions);
+  if (c.logoff) select(Control::OPTlogoff);
+  if (c.moved) move_slider(12);
+  if (c.typed) {
+    w.texts[Control::TXTmessage] = "Typed.";
+    form.on_change(Control::TXTmessage);
+  }
+  if (c.applied) click(Control::CMDapply);
+  click(Control::CMDoptions);
+  click(Control::CMDlock);
+  w.lock_events->on_background_click();  // the prompt up
+
+  v.now_ms = w.now_ms;
+  back.on_resume(*decode(w.watchdog_record));
+  v.lock_events->on_background_click();
+  EXPECT_EQ(differences(w, v), std::vector<std::string>{}) << "locked";
+
+  w.texts[Control::TXTpwd1] = v.texts[Control::TXTpwd1] = kPassword;
+  click(Control::CMDunlocksys);
+  back.on_click(Control::CMDunlocksys);
+  ASSERT_TRUE(form.lock_over() && back.lock_over());
+  EXPECT_EQ(differences(w, v), std::vector<std::string>{}) << "unlocked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftAsItWas,
+                         testing::Values(LeftCase{"untouched", false, false, false, false, false},
+                                         LeftCase{"halfway", true, true, false, true, false},
+                                         LeftCase{"moved_not_applied", false, true, true, false,
+                                                  false},
+                                         LeftCase{"applied", true, true, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A record without a password locks nothing: a lock that no text opens would
 // be worse than none.
 TEST(Resume, NoPasswordNoLock) {

@@ -1,5 +1,8 @@
 #include "tests/e2e/driver/describe.h"
 
+// After windows.h (describe.h), which it builds on.
+#include <commctrl.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -129,6 +132,15 @@ void put_control(Json& j, HWND hwnd, HWND main, HWND focus) {
     DWORD_PTR state = 0;
     SendMessageTimeoutW(hwnd, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state);
     j.value(state == BST_CHECKED);
+  } else {
+    j.null();
+  }
+  // A slider's position.
+  j.key("value");
+  if (class_of(hwnd) == TRACKBAR_CLASSW) {
+    DWORD_PTR position = 0;
+    SendMessageTimeoutW(hwnd, TBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &position);
+    j.value(static_cast<long long>(position));
   } else {
     j.null();
   }
