@@ -87,6 +87,10 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         hidden control, as a user could not press it), focus(),
         set_focus(name), msgbox(timeout) -> {title, text, buttons, icon, ...},
         answer(button_id, timeout), monitors(), flush()
+        settle(): the program's thread has handled what was sent, posted or
+            clicked before; keys_handled(box="TXTpwd1"): every key typed
+            before has been handled (a marker key through the focused box).
+            The ends of a wait that something does not happen: no sleep.
         children(hwnd), dialog(title, timeout) -> the visible #32770 so titled
         choose_file(path), choose_colour((r, g, b)): answer the open-file or
                                    colour chooser the program has opened, through
