@@ -9,7 +9,7 @@
 #   build/clang-win64/     the same programs built with clang (not run)
 #   build/clang-cl-check/  the program's sources compiled by clang-cl with the
 #                         Visual Studio presets' options, not linked
-#                         (cmake/clang-cl-check.cmake)
+#                         (cmake/clang-cl-check.cmake); -x86 the same, 32-bit
 #   build/native-asan/    the logic and its unit tests again, built by clang
 #                         with AddressSanitizer and UndefinedBehaviorSanitizer,
 #                         and the fuzz targets (tests/fuzz)
@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-presets=(win64 win32 clang-win64 clang-cl-check native native-asan win64-debug)
+presets=(win64 win32 clang-win64 clang-cl-check clang-cl-check-x86 native native-asan win64-debug)
 for preset in "${presets[@]}"; do
   # Configuring again is cheap and picks up directories added since.
   cmake --preset "$preset" >/dev/null
