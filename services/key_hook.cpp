@@ -190,7 +190,8 @@ void KeyHook::set(bool on) {
       ResumeThread(thread_.get());
       return;
     }
-    // No thread: neither its hold nor g_in_place's.
+    // No thread: g_in_place's hold (take_out), the thread's and this one's
+    // let go.
     take_out(run_);
     let_go(run_);
     let_go(run_);
