@@ -13,6 +13,7 @@
 #include "services/cryptography.h"
 #include "services/desktop_watch.h"
 #include "services/fail_closed.h"
+#include "services/own_file.h"
 #include "services/process_guard.h"
 #include "services/secret_memory.h"
 #include "services/single_copy.h"
@@ -154,6 +155,9 @@ int run_the_program(HINSTANCE instance, std::optional<holdrim::win::Resumed> res
 }
 
 int run(HINSTANCE instance) {
+  // First of all, in the program and its watchdog alike: the program's file
+  // stays where it is, as it is, while any copy runs.
+  holdrim::win::hold_own_file();
   // Before anything else, in the program and its watchdog alike: other
   // programs of the user keep their hands off both.
   holdrim::win::guard_this_process();

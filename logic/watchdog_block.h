@@ -34,8 +34,12 @@ inline constexpr std::int32_t kWatchdogBlockMagic = 0x57325248;
 enum class ChildRole : std::int32_t { kWatchdog = 1, kResumed = 2 };
 
 struct WatchdogBlock {
+  // Written last, once the rest is in place.
   std::int32_t magic;
   ChildRole role;
+  // The parent's process as the child holds it: the one it watches, or the
+  // watchdog that started it again.
+  std::uint64_t parent;
   // The wake event as the child holds it: the program's side sets it when
   // the watchdog must look now, the watchdog's side waits on it.
   std::uint64_t wake;
@@ -68,17 +72,18 @@ struct WatchdogBlock {
 // The layout both architectures share.
 static_assert(offsetof(WatchdogBlock, magic) == 0);
 static_assert(offsetof(WatchdogBlock, role) == 4);
-static_assert(offsetof(WatchdogBlock, wake) == 8);
-static_assert(offsetof(WatchdogBlock, window) == 16);
-static_assert(offsetof(WatchdogBlock, beat_at) == 24);
-static_assert(offsetof(WatchdogBlock, stand_downs) == 32);
-static_assert(offsetof(WatchdogBlock, answers) == 36);
-static_assert(offsetof(WatchdogBlock, hotkeys_off) == 40);
-static_assert(offsetof(WatchdogBlock, up) == 44);
-static_assert(offsetof(WatchdogBlock, sequence) == 48);
-static_assert(offsetof(WatchdogBlock, length) == 52);
-static_assert(offsetof(WatchdogBlock, record) == 56);
-static_assert(sizeof(WatchdogBlock) == 56 + kMaxRecordBytes);
+static_assert(offsetof(WatchdogBlock, parent) == 8);
+static_assert(offsetof(WatchdogBlock, wake) == 16);
+static_assert(offsetof(WatchdogBlock, window) == 24);
+static_assert(offsetof(WatchdogBlock, beat_at) == 32);
+static_assert(offsetof(WatchdogBlock, stand_downs) == 40);
+static_assert(offsetof(WatchdogBlock, answers) == 44);
+static_assert(offsetof(WatchdogBlock, hotkeys_off) == 48);
+static_assert(offsetof(WatchdogBlock, up) == 52);
+static_assert(offsetof(WatchdogBlock, sequence) == 56);
+static_assert(offsetof(WatchdogBlock, length) == 60);
+static_assert(offsetof(WatchdogBlock, record) == 64);
+static_assert(sizeof(WatchdogBlock) == 64 + kMaxRecordBytes);
 static_assert(std::atomic_ref<std::int64_t>::is_always_lock_free);
 static_assert(std::atomic_ref<std::int32_t>::is_always_lock_free);
 static_assert(alignof(WatchdogBlock) >= std::atomic_ref<std::int64_t>::required_alignment);

@@ -5,7 +5,7 @@
 
 #include "logic/beat_watch.h"
 #include "services/accessibility_hotkeys.h"
-#include "win32/process_image.h"
+#include "services/own_file.h"
 #include "win32/screen_saver_running.h"
 #include "win32/system_dll.h"
 
@@ -49,14 +49,10 @@ DWORD parent_process_id() {
 }
 
 // A handle of this process's parent, which runs (or ran, a moment ago) this
-// same program file.
+// very program file.
 bool is_program_parent(HANDLE handle) {
   const DWORD id = GetProcessId(handle);
-  if (id == 0 || id != parent_process_id()) return false;
-  const std::wstring parent = image_of(handle);
-  const std::wstring own = image_of(GetCurrentProcess());
-  return !parent.empty() &&
-         CompareStringOrdinal(parent.c_str(), -1, own.c_str(), -1, TRUE) == CSTR_EQUAL;
+  return id != 0 && id == parent_process_id() && runs_own_file(handle);
 }
 
 // Whatever ends or freezes the program must not find the desktop open: the
@@ -75,7 +71,7 @@ void hand_to_system_lock(WatchdogBlock& block) {
 // nothing: the system's lock is asked for, and where the process it was
 // handed has ended, the suppression it may have left on is switched off.
 [[noreturn]] void give_up(HANDLE handed) {
-  if (WaitForSingleObject(handed, 0) != WAIT_TIMEOUT) set_screen_saver_running(false);
+  if (handed && WaitForSingleObject(handed, 0) != WAIT_TIMEOUT) set_screen_saver_running(false);
   LockWorkStation();
   ExitProcess(0);
 }
@@ -107,7 +103,9 @@ StandDown check_stand_down(const WatchdogLink& link) {
 // (a dismissal); the program's beats themselves wake nothing (BeatWatch).
 void watch(const WatchdogLink& link, RecordKeeper& record) {
   WatchdogBlock& block = block_of(link);
-  std::int32_t stand_downs = shared(block.stand_downs).load();
+  // Counted from the block's start: a dismissal that came before this
+  // process first looked is one all the same.
+  std::int32_t stand_downs = 0;
   BeatWatch beats(GetTickCount64(), read_beat(block), shared(block.up).load() != 0);
   for (;;) {
     const auto timeout = static_cast<DWORD>(beats.wait_ms(GetTickCount64()));
@@ -174,21 +172,21 @@ std::optional<Resumed> take_handover() {
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
   if (!(startup.dwFlags & STARTF_USESTDHANDLES)) return std::nullopt;
-  HANDLE parent = startup.hStdInput;
+  // A console, a file or a pipe that a shell passes is no section of this
+  // program's.
   HANDLE section = startup.hStdOutput;
-  // A console, a file or a pipe that a shell passes is no process, and no
-  // section of this program's.
-  if (!parent || parent == INVALID_HANDLE_VALUE || GetProcessId(parent) == 0) return std::nullopt;
   if (!section || section == INVALID_HANDLE_VALUE) return std::nullopt;
   MappedView view(
       MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(WatchdogBlock)));
-  if (!view || static_cast<WatchdogBlock*>(view.get())->magic != kWatchdogBlockMagic)
-    return std::nullopt;
+  if (!view) return std::nullopt;
+  WatchdogBlock& block = *static_cast<WatchdogBlock*>(view.get());
+  if (shared(block.magic).load() != kWatchdogBlockMagic) return std::nullopt;
 
   // Handed what only the program or its watchdog hands: from here on this
   // copy never starts as the program itself.
+  HANDLE parent = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(block.parent));
+  if (!parent || GetProcessId(parent) == 0) give_up(nullptr);
   if (!is_program_parent(parent)) give_up(parent);
-  WatchdogBlock& block = *static_cast<WatchdogBlock*>(view.get());
   WatchdogLink link;
   link.process.reset(parent);
   link.section.reset(section);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "services/fail_closed.h"
+#include "services/own_file.h"
 #include "services/process_guard.h"
-#include "win32/process_image.h"
 
 namespace holdrim::win {
 
@@ -20,6 +20,15 @@ KernelHandle inheritable(HANDLE handle, DWORD rights) {
   KernelHandle duplicate;
   if (!DuplicateHandle(self, handle, self, duplicate.put(), rights, TRUE, 0)) return {};
   return duplicate;
+}
+
+// `handle` of this process's, as `child` holds it with `rights`: its value
+// there, or nothing.
+std::optional<std::uint64_t> handed_to(HANDLE child, HANDLE handle, DWORD rights) {
+  HANDLE theirs = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, child, &theirs, rights, FALSE, 0))
+    return std::nullopt;
+  return reinterpret_cast<std::uintptr_t>(theirs);
 }
 
 // PROC_THREAD_ATTRIBUTE_JOB_LIST, of Windows 10, which this program's
@@ -46,29 +55,27 @@ bool lift_ending(HANDLE job) {
          FALSE;
 }
 
-// The one STARTUPINFOEXW a child is started with: the two handles it is
-// handed as its standard input and output, exactly `inherited` inherited,
-// and the job when there is one.
+// The one STARTUPINFOEXW a child is started with: `section` as its standard
+// output, inherited and nothing else, and the job when there is one.
 class ChildStartup {
  public:
-  ChildStartup(HANDLE input, HANDLE output, std::span<HANDLE> inherited, HANDLE* job) {
+  ChildStartup(HANDLE section, HANDLE job) : section_(section), job_(job) {
     startup_.StartupInfo.cb = sizeof startup_;
     // No busy cursor over the cover.
     startup_.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_FORCEOFFFEEDBACK;
-    startup_.StartupInfo.hStdInput = input;
-    startup_.StartupInfo.hStdOutput = output;
-    const DWORD count = job ? 2 : 1;
+    startup_.StartupInfo.hStdOutput = section_;
+    const DWORD count = job_ ? 2 : 1;
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, count, 0, &size);
     storage_.resize(size);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
     if (storage_.empty() || !InitializeProcThreadAttributeList(attributes, count, 0, &size)) return;
     startup_.lpAttributeList = attributes;
-    ready_ =
-        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                  inherited.data(), inherited.size_bytes(), nullptr, nullptr) &&
-        (!job || UpdateProcThreadAttribute(attributes, 0, kJobListAttribute, job, sizeof *job,
-                                           nullptr, nullptr));
+    // The list points at the members, which live as long as it does.
+    ready_ = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &section_,
+                                       sizeof section_, nullptr, nullptr) &&
+             (!job_ || UpdateProcThreadAttribute(attributes, 0, kJobListAttribute, &job_,
+                                                 sizeof job_, nullptr, nullptr));
   }
   ~ChildStartup() {
     if (startup_.lpAttributeList) DeleteProcThreadAttributeList(startup_.lpAttributeList);
@@ -80,6 +87,8 @@ class ChildStartup {
   STARTUPINFOW* get() { return ready_ ? &startup_.StartupInfo : nullptr; }
 
  private:
+  HANDLE section_;
+  HANDLE job_;
   STARTUPINFOEXW startup_{};
   std::vector<unsigned char> storage_;
   bool ready_ = false;
@@ -91,11 +100,10 @@ struct Started {
 };
 
 // Starts the program file alone, no argument (so no password and no switch),
-// handed `input` and `output`, inheriting `inherited` and nothing else, in
-// `job` when there is one.
-std::optional<Started> create_child(const std::wstring& image, HANDLE input, HANDLE output,
-                                    std::span<HANDLE> inherited, HANDLE job) {
-  ChildStartup startup(input, output, inherited, job ? &job : nullptr);
+// suspended, inheriting `section` and nothing else, in `job` when there is
+// one.
+std::optional<Started> create_child(const std::wstring& image, HANDLE section, HANDLE job) {
+  ChildStartup startup(section, job);
   if (!startup.get()) return std::nullopt;
   std::wstring command = L"\"" + image + L"\"";
   // Guarded from its first instant: the child is started while locked,
@@ -103,9 +111,36 @@ std::optional<Started> create_child(const std::wstring& image, HANDLE input, HAN
   ChildRules guarded;
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(image.c_str(), command.data(), guarded.process(), guarded.thread(), TRUE,
-                      EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, startup.get(), &started))
+                      CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                      startup.get(), &started))
     return std::nullopt;
   return Started{KernelHandle(started.hProcess), KernelHandle(started.hThread)};
+}
+
+// The suspended child runs this very program file: then, and only then, it
+// is handed its handles (this process, which it checks, waits on and ends if
+// it freezes; the wake event), each with no more rights than its side needs,
+// and the block is written, and it runs. A child of any other file has been
+// handed a blank section and nothing else, and never ran.
+bool hand_over(const Started& child, const WatchdogLink& link, ChildRole role,
+               std::span<const std::uint8_t> record, HWND window) {
+  if (!runs_own_file(child.process.get())) return false;
+  const bool child_watches = role == ChildRole::kWatchdog;
+  const auto parent =
+      handed_to(child.process.get(), GetCurrentProcess(),
+                SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE);
+  const auto wake = handed_to(child.process.get(), link.wake.get(),
+                              child_watches ? SYNCHRONIZE : EVENT_MODIFY_STATE);
+  if (!parent || !wake) return false;
+  WatchdogBlock& block = block_of(link);
+  block.role = role;
+  block.parent = *parent;
+  block.wake = *wake;
+  block.window = reinterpret_cast<std::uintptr_t>(window);
+  block.up = child_watches ? 1 : 0;  // a program that starts its watchdog is up
+  write_state(block, record);
+  shared(block.magic).store(kWatchdogBlockMagic);
+  return ResumeThread(child.thread.get()) != static_cast<DWORD>(-1);
 }
 
 }  // namespace
@@ -120,12 +155,9 @@ void end_process(HANDLE process) {
   WaitForSingleObject(process, kEndWaitMs);
 }
 
-// The child inherits exactly three handles, each with no more rights than
-// its side needs: this process (its parent, which it checks, waits on and
-// ends if it freezes), the section and the wake event.
 std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uint8_t> record,
                                         HWND window) {
-  const std::wstring image = image_of(GetCurrentProcess());
+  const std::wstring& image = own_file_path();
   if (image.empty() || record.size() > kMaxRecordBytes) return std::nullopt;
   WatchdogLink link;
   link.section.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -134,45 +166,23 @@ std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uin
   link.view.reset(MapViewOfFile(link.section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
                                 sizeof(WatchdogBlock)));
   link.wake.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));  // auto-reset: one wake a call
-  if (!link.view || !link.wake) return std::nullopt;
-
-  const bool child_watches = role == ChildRole::kWatchdog;
-  const KernelHandle parent_for_child = inheritable(
-      GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE);
   const KernelHandle section_for_child =
-      inheritable(link.section.get(), FILE_MAP_READ | FILE_MAP_WRITE);
-  const KernelHandle wake_for_child =
-      inheritable(link.wake.get(), child_watches ? SYNCHRONIZE : EVENT_MODIFY_STATE);
-  if (!parent_for_child || !section_for_child || !wake_for_child) return std::nullopt;
+      link.view ? inheritable(link.section.get(), FILE_MAP_READ | FILE_MAP_WRITE) : KernelHandle{};
+  if (!link.wake || !section_for_child) return std::nullopt;
 
-  WatchdogBlock& block = block_of(link);
-  block.magic = kWatchdogBlockMagic;
-  block.role = role;
-  block.wake = reinterpret_cast<std::uintptr_t>(wake_for_child.get());
-  block.window = reinterpret_cast<std::uintptr_t>(window);
-  block.up = child_watches ? 1 : 0;  // a program that starts its watchdog is up
-  write_state(block, record);
-
-  // Exactly these three are inherited, whatever else the process holds.
-  HANDLE inherited[] = {parent_for_child.get(), section_for_child.get(), wake_for_child.get()};
   // A child this process dies while starting is ended with its job, not left
   // half-started; one that is under way outlives it. Where the system cannot
   // put the child in a job of its own, it starts without one.
   const KernelHandle job = ending_job();
   std::optional<Started> started;
-  if (job) {
-    started =
-        create_child(image, parent_for_child.get(), section_for_child.get(), inherited, job.get());
-    // Still bound to end with the job, which closes on return: it goes now.
-    if (started && !lift_ending(job.get())) {
-      end_process(started->process.get());
-      started.reset();
-    }
-  }
-  if (!started)
-    started =
-        create_child(image, parent_for_child.get(), section_for_child.get(), inherited, nullptr);
+  if (job) started = create_child(image, section_for_child.get(), job.get());
+  if (!started) started = create_child(image, section_for_child.get(), nullptr);
   if (!started) return std::nullopt;
+  // Still bound to end with the job, which closes on return, until lifted.
+  if (!hand_over(*started, link, role, record, window) || (job && !lift_ending(job.get()))) {
+    end_process(started->process.get());
+    return std::nullopt;
+  }
   link.process = std::move(started->process);
   return link;
 }

@@ -3,14 +3,16 @@
 // starts its watchdog; the watchdog starts the program again.
 //
 // What makes a process a watchdog, or a program started again, is what only
-// its parent hands it by inheritance: as its standard input a handle of its
-// parent's process, which must be a running (or just ended) copy of the same
-// program file, and as its standard output a section that holds the block
-// they share (logic/watchdog_block.h), which says which of the two the child
-// is. The
-// command line plays no part (the whole of it is the password): a copy that
-// anyone else starts is handed no such thing and starts as the program
-// itself.
+// its parent hands it: as its standard output, inherited, a section that
+// holds the block they share (logic/watchdog_block.h), which says which of
+// the two the child is and names a handle of its parent's process, which
+// must be a running (or just ended) copy of the same program file. The
+// parent starts the child suspended and writes the block, and hands it that
+// handle, only once it has seen that the child runs the program's own file
+// (services/own_file.h): a child of any other file gets a blank section,
+// never runs and is ended. The command line plays no part (the whole of it
+// is the password): a copy that anyone else starts is handed no such thing
+// and starts as the program itself.
 #pragma once
 
 #include <windows.h>
@@ -44,7 +46,8 @@ void write_state(WatchdogBlock& block, std::span<const std::uint8_t> record);
 
 // Starts this program file again as `role`, with a new block that holds
 // `record` (and `window`, FRMmain, for a watchdog to ask), and returns this
-// side's link to it; nothing when it could not be started.
+// side's link to it; nothing when it could not be started or runs another
+// file.
 std::optional<WatchdogLink> start_child(ChildRole role, std::span<const std::uint8_t> record,
                                         HWND window);
 

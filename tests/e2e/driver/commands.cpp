@@ -393,12 +393,13 @@ void cmd_failfast(const Args&, Json&) {
 }
 
 // What a program other than holdrim2 could hand a copy of holdrim2 that it
-// starts, to pass it off as the watchdog: as standard input an inheritable
-// handle of the running program's process ("program", which is not the
-// copy's parent) or of this driver ("driver", the parent, but not holdrim2's
-// file), and as standard output an event, or with "block" a section holding
-// a block like the program's that tells the copy to resume a lock from a
-// record with a password of this driver's making. Says whether the copy ended
+// starts, to pass it off as the watchdog: an inheritable handle of the
+// running program's process ("program", which is not the copy's parent) or
+// of this driver ("driver", the parent, but not holdrim2's file), as
+// standard input and named in the block, and as standard output an event,
+// or with "block" a section holding a block like the program's that tells
+// the copy to resume a lock from a record with a password of this driver's
+// making. Says whether the copy ended
 // within the timeout, and ends it otherwise.
 void cmd_forged_watchdog(const Args& args, Json& j) {
   const std::wstring exe = holdrim::win::widen(arg(args, 1));
@@ -427,6 +428,7 @@ void cmd_forged_watchdog(const Args& args, Json& j) {
     auto& forged = *static_cast<holdrim::WatchdogBlock*>(view.get());
     forged.magic = holdrim::kWatchdogBlockMagic;
     forged.role = holdrim::ChildRole::kResumed;
+    forged.parent = reinterpret_cast<std::uintptr_t>(process_handed.get());  // inherited as is
     holdrim::LockRecord record;
     record.password = holdrim::StoredPassword::Kept{};  // this driver's, whatever it is
     record.failed_attempts = 1234;
@@ -762,6 +764,30 @@ void cmd_cmdline(const Args&, Json& j) {
       .member("after", text.substr(line.Length / sizeof(wchar_t)));
 }
 
+// What another program of the user's can do to a file that holdrim2 runs
+// from: "move" it to TARGET (MoveFileExW, as a rename; a folder too),
+// "delete" it, or "write" (open it for writing, as an overwrite starts).
+// Says whether the system let it, and its error otherwise.
+void cmd_file(const Args& args, Json& j) {
+  const std::string& op = arg(args, 1);
+  const std::wstring path = holdrim::win::widen(arg(args, 2));
+  BOOL done = FALSE;
+  if (op == "move") {
+    done = MoveFileExW(path.c_str(), holdrim::win::widen(arg(args, 3)).c_str(), 0);
+  } else if (op == "delete") {
+    done = DeleteFileW(path.c_str());
+  } else if (op == "write") {
+    const holdrim::win::FileHandle file(CreateFileW(
+        path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, 0, nullptr));
+    done = static_cast<bool>(file);
+  } else {
+    fail("file: move, delete or write");
+  }
+  j.member("done", done != FALSE)
+      .member("error", static_cast<long long>(done ? 0 : GetLastError()));
+}
+
 using Command = void (*)(const Args& args, Json& j);
 
 // Every command by name (timeouts in milliseconds; every wait is bounded).
@@ -821,6 +847,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"clipboard", cmd_clipboard},        // [TEXT]: the clipboard's text, TEXT put there first
     {"cmdline", cmd_cmdline},  // the program's command line as the system gives it to others
     {"access", cmd_access},    // the access rules of the program, its watchdog, their threads
+    {"file", cmd_file},        // move|delete|write PATH [TARGET]: another program at the file
 };
 
 }  // namespace

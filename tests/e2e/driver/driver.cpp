@@ -46,6 +46,7 @@ int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);  // "\n", not "\r\n", ends each answer
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(holdrim::win::narrow(argv[i]));
+  if (args.empty() && hr2drive::is_stand_in()) return hr2drive::stand_in();
   if (args.empty() || args[0] == "serve") return hr2drive::serve();
   // The helper programs: a missing argument is an answer like any other.
   try {

@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "logic/watchdog_block.h"
 #include "tests/e2e/driver/json.h"
 #include "tests/e2e/driver/targets.h"
 #include "win32/handle.h"
+#include "win32/process_image.h"
 #include "win32/window_class.h"
 
 namespace hr2drive {
@@ -152,12 +155,11 @@ int intruder(const Args& args) {
   // the keyboard, as a program started in the background opens its window.
   const bool ordinary = arg(args, 5) == "ordinary";
   const bool activate = arg(args, 5) == "activate";
-  const Window window(
-      CreateWindowExW(ordinary ? 0 : WS_EX_TOPMOST, wc.lpszClassName, L"hr2drive intruder",
-                      ordinary ? WS_OVERLAPPEDWINDOW : WS_POPUP,
-                      static_cast<int>(number_arg(args, 1)), static_cast<int>(number_arg(args, 2)),
-                      static_cast<int>(number_arg(args, 3)), static_cast<int>(number_arg(args, 4)),
-                      nullptr, nullptr, wc.hInstance, nullptr));
+  const Window window(CreateWindowExW(
+      ordinary ? 0 : WS_EX_TOPMOST, wc.lpszClassName, L"hr2drive intruder",
+      ordinary ? WS_OVERLAPPEDWINDOW : WS_POPUP, static_cast<int>(number_arg(args, 1)),
+      static_cast<int>(number_arg(args, 2)), static_cast<int>(number_arg(args, 3)),
+      static_cast<int>(number_arg(args, 4)), nullptr, nullptr, wc.hInstance, nullptr));
   HWND hwnd = window.get();
   ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
   if (activate) SetForegroundWindow(hwnd);
@@ -178,6 +180,32 @@ int hold_name(const std::wstring& name, const std::string& kind) {
   std::fputs("{\"ok\":true}\n", stdout);
   std::fflush(stdout);
   Sleep(INFINITE);  // until it is ended
+  return 0;
+}
+
+bool is_stand_in() {
+  const std::wstring own = holdrim::win::image_of(GetCurrentProcess());
+  const std::wstring name = own.substr(own.find_last_of(L"\\/") + 1);
+  return CompareStringOrdinal(name.c_str(), -1, L"holdrim2.exe", -1, TRUE) == CSTR_EQUAL;
+}
+
+int stand_in() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  bool block = false;
+  if ((startup.dwFlags & STARTF_USESTDHANDLES) && startup.hStdOutput) {
+    const holdrim::win::MappedView view(
+        MapViewOfFile(startup.hStdOutput, FILE_MAP_READ, 0, 0, sizeof(holdrim::WatchdogBlock)));
+    block = view &&
+            static_cast<holdrim::WatchdogBlock*>(view.get())->magic == holdrim::kWatchdogBlockMagic;
+  }
+  const std::wstring note = holdrim::win::image_of(GetCurrentProcess()) + L".ran";
+  const holdrim::win::FileHandle file(
+      CreateFileW(note.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  const char* text = block ? "handed a block\n" : "handed nothing\n";
+  DWORD written = 0;
+  if (file) WriteFile(file.get(), text, static_cast<DWORD>(strlen(text)), &written, nullptr);
   return 0;
 }
 

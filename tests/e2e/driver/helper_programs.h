@@ -22,4 +22,10 @@ int intruder(const Args& args);
 // session, held by another program).
 int hold_name(const std::wstring& name, const std::string& kind);
 
+// Started as holdrim2.exe with no argument, as a stand-in put in the
+// program's place: notes beside itself (its own path + ".ran") that it ran,
+// and whether it was handed a block of the program's, and ends.
+bool is_stand_in();
+int stand_in();
+
 }  // namespace hr2drive
