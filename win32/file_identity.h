@@ -6,39 +6,47 @@
 #include <windows.h>
 
 #include <optional>
-#include <string>
 
 #include "win32/handle.h"
+#include "win32/system_dll.h"
+#include "win32/wine.h"
 
 namespace holdrim::win {
 
 struct FileIdentity {
+  DWORD volume = 0;
   DWORD index_high = 0;
   DWORD index_low = 0;
-  std::wstring path;  // as the system names it now, with the volume's device
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// The file's index, which tells files of one volume apart, and its name as
-// the system resolves it now, which says which volume (an NT device name:
-// the serial number would do on Windows, but Wine fills it with whatever its
-// stack held). A hard link to the same file elsewhere fails the comparison,
-// which then only refuses.
-inline std::optional<FileIdentity> identity_of(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
-  FileIdentity identity{info.nFileIndexHigh, info.nFileIndexLow, std::wstring(32768, L'\0')};
-  const DWORD size = GetFinalPathNameByHandleW(file, identity.path.data(),
-                                               static_cast<DWORD>(identity.path.size()),
-                                               FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
-  if (size == 0 || size >= identity.path.size()) return std::nullopt;
-  identity.path.resize(size);
-  return identity;
+// Wine: GetFileInformationByHandle's volume serial is whatever its stack held, and asking for it
+// loses keys typed meanwhile. So under Wine the index alone (ntdll's FileInternalInformation, which
+// asks for no volume) tells the files apart.
+inline std::optional<FileIdentity> wine_identity_of(HANDLE file) {
+  struct IoStatus {
+    void* status;
+    ULONG_PTR information;
+  };
+  using QueryFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  constexpr int kFileInternalInformation = 6;
+  const auto query = loaded_function<QueryFn>(L"ntdll.dll", "NtQueryInformationFile");
+  IoStatus io{};
+  LARGE_INTEGER index{};
+  if (!query || query(file, &io, &index, sizeof index, kFileInternalInformation) != 0)
+    return std::nullopt;
+  return FileIdentity{0, static_cast<DWORD>(index.HighPart), index.LowPart};
 }
 
-// Opened for reading, sharing everything, which no other open that lets a
-// copy of the program start refuses. (Opened for its attributes alone, Wine
-// gives the volume's serial number as 0.)
+inline std::optional<FileIdentity> identity_of(HANDLE file) {
+  if (running_under_wine()) return wine_identity_of(file);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// Opened for reading, sharing everything: no other open that lets a copy of
+// the program start refuses it.
 inline std::optional<FileIdentity> identity_of(const wchar_t* path) {
   const FileHandle file(CreateFileW(path, GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
