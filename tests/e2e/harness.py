@@ -54,7 +54,7 @@ Session(name, exe="win64"|"win32"|path, dpi=None, two_monitors=False, template=N
         explorer.exe, class Shell_TrayWnd), as on every Windows. Not with
         two_monitors.
     Program
-        launch(*args, exe=None, debug=None, stderr=None)
+        launch(*args, exe=None, debug=None, stderr=None, env=None)
                                   starts ``wine64 Z:\\...\\holdrim2.exe args...``
                                   (wine_command(exe, *args)); Wine joins
                                   the arguments with spaces (one argument holding
@@ -444,13 +444,17 @@ class Session(DriverCommands, XInput, ScreenCapture):
         return path
 
     # the program
-    def launch(self, *args, exe=None, debug=None, stderr=None):
+    def launch(self, *args, exe=None, debug=None, stderr=None, env=None):
+        """env: variables that the program's environment has besides, or in
+        place of, the session's (LANG, say)."""
         if self.program and self.program.poll() is None:
             raise HarnessError("the program is already running")
         exe = Path(exe) if exe else self.exe
         if not exe.is_file():
             raise HarnessError(f"{exe} is missing: build it with scripts/build.sh")
-        env = dict(self.env, WINEDEBUG=debug) if debug else self.env
+        env = dict(self.env, **(env or {}))
+        if debug:
+            env["WINEDEBUG"] = debug
         err = open(stderr, "wb") if stderr else subprocess.DEVNULL
         try:
             self.program = subprocess.Popen(wine_command(exe, *args), env=env,

@@ -156,6 +156,24 @@ class PromptTest(LockCase):
         self.assert_unlocked(s, desktop)
         self.assertFalse(indicator()["visible"], "the layout shows outside the prompt")
 
+    def test_the_layout_shown_is_the_one_wine_reports_for_the_locale(self):
+        # Wine gives the program the layout of its locale's language.
+        for lang, layout, name in (("de_DE.UTF-8", 0x04070407, "German (Germany)"),
+                                   ("fr_FR.UTF-8", 0x040C040C, "French (France)")):
+            with self.subTest(lang):
+                s = self.session()
+                s.launch("pw", env={"LANG": lang, "LC_ALL": lang})
+                s.accept_notice()
+                s.point_at_desktop()
+                s.key("alt+l")
+                wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+                s.key("x")
+                wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
+                shown = next(c for c in s.controls().values() if c["class"] == LAYOUT_CLASS)
+                self.assertEqual((shown["text"], shown["userdata"], shown["visible"]),
+                                 (name, layout, True))
+                s.stop()
+
 
 if __name__ == "__main__":
     harness.main()
