@@ -127,6 +127,8 @@ void fields(Io& io, LockRecord& record) {
   io.integer(record.written_ms);
   optional_field(io, record.lock_color, [&](Color& c) { io.integer(c, Color{0}, kMaxColor); });
   io.text(record.lock_picture, kMaxRecordPath);
+  io.integer(record.window_left, -kMaxRecordTwips, kMaxRecordTwips);
+  io.integer(record.window_top, -kMaxRecordTwips, kMaxRecordTwips);
   io.text(record.message_text, kMaxRecordText);
   io.flag(record.message_checked);
   auto action = static_cast<std::uint8_t>(record.action);

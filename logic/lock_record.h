@@ -47,6 +47,11 @@ struct LockRecord {
   std::optional<Color> lock_color;
   std::string lock_picture;
 
+  // Where the user left FRMmain: its outer top left corner, in twips of the
+  // screen. Brought inside the screen again when it is taken up.
+  std::int32_t window_left = 0;
+  std::int32_t window_top = 0;
+
   // FRMmain's options panel as the user left it.
   std::string message_text;     // TXTmessage
   bool message_checked = true;  // CHKmessage
@@ -71,6 +76,8 @@ inline constexpr std::size_t kMaxRecordText = 4096 * 3;
 inline constexpr std::size_t kMaxRecordPath = 32767 * 3;
 // No record that encode() makes is longer.
 inline constexpr std::size_t kMaxRecordBytes = 256 * 1024;
+// Farther than any screen reaches.
+inline constexpr std::int32_t kMaxRecordTwips = 1 << 24;
 
 std::vector<std::uint8_t> encode(const LockRecord& record);
 // The record, or nothing when the bytes are not exactly one whole record of

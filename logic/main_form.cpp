@@ -1,6 +1,7 @@
 #include "logic/main_form.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -141,6 +142,14 @@ void MainForm::on_load() {
 
 void MainForm::on_resume(const LockRecord& r) {
   place_window();
+  // Where the user left it: a record in whole twips leaves a window that
+  // was never moved where the start puts it, and a monitor may have gone
+  // meanwhile.
+  const Rect placed = window_.title_bar();
+  if (std::lround(placed.left) != r.window_left || std::lround(placed.top) != r.window_top) {
+    window_.move(r.window_left, r.window_top);
+    keep_title_bar_inside(window_);
+  }
   const std::uint64_t now = system_.milliseconds();
   if (r.password) state_.password.restore(*r.password);
   state_.wrongPasswordMessage = r.wrong_password_message;
@@ -204,6 +213,11 @@ LockRecord MainForm::record() const {
   r.written_ms = system_.milliseconds();
   r.lock_color = lock_color_;
   r.lock_picture = lock_picture_;
+  const Rect window = window_.title_bar();
+  r.window_left = static_cast<std::int32_t>(
+      std::clamp(std::lround(window.left), -long{kMaxRecordTwips}, long{kMaxRecordTwips}));
+  r.window_top = static_cast<std::int32_t>(
+      std::clamp(std::lround(window.top), -long{kMaxRecordTwips}, long{kMaxRecordTwips}));
   r.message_text = window_.text(Control::TXTmessage);
   r.message_checked = window_.checked(Control::CHKmessage);
   r.action = window_.checked(Control::OPTlogoff)   ? TimedAction::kLogoff

@@ -4,7 +4,8 @@ the same while locked with the prompt up, and again after the unlock, as a
 lock and unlock of the first copy left them. The options panel and the
 password boxes are left as a user leaves them halfway: a Test passed but no
 password set, a message typed and not applied, an action chosen with the
-slider never moved (the captions still say "?")."""
+slider never moved (the captions still say "?"), and the window dragged
+elsewhere."""
 
 import os
 import signal
@@ -58,6 +59,8 @@ class ResumedControlsTest(WatchdogCase):
         self.assertIn("?", s.text("OPTlogoff"))
         self.assertTrue(s.control("CMDapply")["enabled"])
         s.click("CMDoptions")
+        s.drive("move", "main", 100, 80)  # dragged away from where it started
+        wait_until(lambda: s.window("main")["rect"][:2] == [100, 80], 10, "FRMmain moved")
 
         # A lock and an unlock of the first copy: what the unlock leaves.
         watchdog = self.lock(s, program)

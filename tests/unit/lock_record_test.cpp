@@ -35,6 +35,8 @@ LockRecord full_record() {
   r.message_checked = false;
   r.action = TimedAction::kReboot;
   r.minutes = 59;
+  r.window_left = -kMaxRecordTwips;
+  r.window_top = kMaxRecordTwips;
   r.minutes_shown = true;
   r.apply_enabled = true;
   r.set_enabled = true;
@@ -81,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRange{"negative_countdown", [](LockRecord& r) { r.countdown = -5; }},
         OutOfRange{"no_minutes", [](LockRecord& r) { r.minutes = 0; }},
         OutOfRange{"sixty_minutes", [](LockRecord& r) { r.minutes = 60; }},
+        OutOfRange{"window_far_left", [](LockRecord& r) { r.window_left = -kMaxRecordTwips - 1; }},
+        OutOfRange{"window_far_down", [](LockRecord& r) { r.window_top = kMaxRecordTwips + 1; }},
         OutOfRange{"no_such_action", [](LockRecord& r) { r.action = static_cast<TimedAction>(3); }},
         OutOfRange{"lock_colour_high_byte", [](LockRecord& r) { r.lock_color = 0x01000000; }},
         OutOfRange{"swatch_high_byte", [](LockRecord& r) { r.swatch = 0xFF000000; }},

@@ -200,7 +200,7 @@ std::vector<std::string> differences(const FakeWorld& lost, const FakeWorld& bac
 // slider never moved, a message typed and not applied), or options applied.
 struct LeftCase {
   const char* name;
-  bool tested, logoff, moved, typed, applied;
+  bool tested, logoff, moved, typed, applied, dragged;
 };
 void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
 
@@ -225,6 +225,10 @@ TEST_P(LeftAsItWas, EveryControlComesBackAsTheLostOneHadIt) {
   }
   if (c.applied) click(Control::CMDapply);
   click(Control::CMDoptions);
+  if (c.dragged) {  // by its caption, elsewhere on the screen
+    w.left_ = 300;
+    w.top_ = 60;
+  }
   click(Control::CMDlock);
   w.lock_events->on_background_click();  // the prompt up
 
@@ -240,13 +244,13 @@ TEST_P(LeftAsItWas, EveryControlComesBackAsTheLostOneHadIt) {
   EXPECT_EQ(differences(w, v), std::vector<std::string>{}) << "unlocked";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LeftAsItWas,
-                         testing::Values(LeftCase{"untouched", false, false, false, false, false},
-                                         LeftCase{"halfway", true, true, false, true, false},
-                                         LeftCase{"moved_not_applied", false, true, true, false,
-                                                  false},
-                                         LeftCase{"applied", true, true, true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftAsItWas,
+    testing::Values(LeftCase{"untouched", false, false, false, false, false, false},
+                    LeftCase{"halfway", true, true, false, true, false, true},
+                    LeftCase{"moved_not_applied", false, true, true, false, false, false},
+                    LeftCase{"applied", true, true, true, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A record without a password locks nothing: a lock that no text opens would
 // be worse than none.
