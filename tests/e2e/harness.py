@@ -407,7 +407,8 @@ class Session(DriverCommands, XInput, ScreenCapture):
     def save_state(self, base):
         """What the session was doing, for a failure: each process of its
         prefix with its state and where in the kernel it waits, the windows
-        the driver sees (hidden ones too), the pointer and the foreground, in
+        the driver sees (hidden ones too), the pointer, the X window with the
+        keyboard and the foreground, in
         base.txt; the traces and logs of its folder (a program's +relay
         trace, a listener's log) copied into base-files/. Returns base.txt."""
         base = Path(base)
@@ -419,7 +420,7 @@ class Session(DriverCommands, XInput, ScreenCapture):
             except OSError:
                 wchan = "?"
             lines.append(f"process {pid} {_process_state(pid)} {wchan}: {' '.join(argv)}")
-        for what, ask in (("pointer", self.pointer),
+        for what, ask in (("pointer", self.pointer), ("X focus", self.x_focus_name),
                           ("foreground", lambda: self.drive("foreground", check=False, timeout=10)),
                           ("windows", lambda: self.drive("windows", "all", check=False,
                                                          timeout=10).get("windows"))):
