@@ -56,9 +56,9 @@ echo "All there."
 stage "The build"
 mkdir -p build
 echo "Building the logic and its unit tests, holdrim2.exe for 64-bit and 32-bit Windows"
-echo "(gcc and clang), the test programs and the release package: 2-3 min on 15 cores the"
-echo "first time, about 10 on 2, seconds when little changed. The compilers' output goes to"
-echo "build/build.log; a line every 30 s says how far it is."
+echo "(gcc and clang), the test programs and the release package: about 3 min on 15 cores"
+echo "the first time, 10 or more on 2, seconds when little changed. The compilers' output"
+echo "goes to build/build.log; a line every 30 s says how far it is."
 started=$SECONDS
 # The progress line: the last step ninja reported.
 ( while sleep 30; do
