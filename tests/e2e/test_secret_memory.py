@@ -52,7 +52,11 @@ def wines_copy(data, at, end, codec, path, unix_heap):
     A buffer freed and used again may have lost the start of what was before
     the text to a later string: a copy counts as Wine's when what is left
     before the text back to the end of that string is a tail of the form,
-    the program's file name at least (for the debug string, any tail)."""
+    the program's file name at least (for the debug string, any tail). The
+    heap's own links written over a freed buffer's start end in no NUL: a
+    copy in the Unix heap also counts as Wine's when the text follows the
+    form's tail, the program's file name at least. (A long program path
+    leaves such a copy: seen at a 110-character checkout.)"""
     unit = len("\0".encode(codec))
     name = path.rsplit("\\", 1)[-1]
     escaped = path.replace("\\", "\\\\")
@@ -77,6 +81,11 @@ def wines_copy(data, at, end, codec, path, unix_heap):
             i -= unit
         left = data[i:at]
         if len(left) >= len(least) and before.endswith(left):
+            return kind
+        # What the heap itself wrote over a freed buffer's start (its links
+        # to other free blocks, which no NUL ends): the tail of the form
+        # right before the text, the program's file name at least.
+        if least and data[max(0, at - len(least)):at] == least:
             return kind
     return None
 
