@@ -134,6 +134,11 @@ class WinLockScreen final : public LockScreen {
   // Shared by FRMlock and the covers.
   bool handle_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                  LRESULT& result);
+  // Its parts, each true when it handled the message whole.
+  bool paint(HWND hwnd, UINT message, WPARAM wparam, LRESULT& result);
+  bool take_input(UINT message, WPARAM wparam, LPARAM lparam);
+  bool refuse_change(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) const;
+  bool watch_change(HWND hwnd, UINT message, WPARAM wparam);
   void on_char(wchar_t unit, bool repeated);
   void on_size();
   void on_display_change();
@@ -442,12 +447,22 @@ void WinLockScreen::on_display_change() {
   picture_.fit();  // the screen's resolution may have changed the empty size
 }
 
-// What FRMlock and the covers have in common: their colour, the mouse,
-// refusing to be closed, minimised, maximised, sized or moved, and keeping
-// their place.
+// What FRMlock and the covers have in common: their colour, the mouse and
+// the keys, refusing to be closed, minimised, maximised, sized or moved and
+// keeping their place, watching what may have put them out of front, and
+// letting a log-off go ahead.
 bool WinLockScreen::handle_background_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                               LRESULT& result) {
   result = 0;
+  if (message == WM_QUERYENDSESSION) {
+    result = TRUE;
+    return true;
+  }
+  return paint(hwnd, message, wparam, result) || take_input(message, wparam, lparam) ||
+         refuse_change(hwnd, message, wparam, lparam) || watch_change(hwnd, message, wparam);
+}
+
+bool WinLockScreen::paint(HWND hwnd, UINT message, WPARAM wparam, LRESULT& result) {
   switch (message) {
     case WM_ERASEBKGND:
       on_erase(hwnd, reinterpret_cast<HDC>(wparam));
@@ -458,6 +473,14 @@ bool WinLockScreen::handle_background_message(HWND hwnd, UINT message, WPARAM wp
       if (!paint.get()) paint_failed_ = true;
       return true;
     }
+    default:
+      return false;
+  }
+}
+
+// The mouse and the keys call the prompt.
+bool WinLockScreen::take_input(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
     case WM_MOUSEMOVE: {
       POINT cursor{};
       GetCursorPos(&cursor);
@@ -481,6 +504,17 @@ bool WinLockScreen::handle_background_message(HWND hwnd, UINT message, WPARAM wp
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR:
       return true;
+    default:
+      if (!is_button_down(message)) return false;
+      events_.on_background_click();
+      return true;
+  }
+}
+
+// What would close, minimise, maximise, size or move the window, or change
+// its style, is refused as it is asked for.
+bool WinLockScreen::refuse_change(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) const {
+  switch (message) {
     case WM_CLOSE:  // Alt+F4 or another program: only the program itself closes it
       return true;
     case WM_SYSCOMMAND:
@@ -502,6 +536,15 @@ bool WinLockScreen::handle_background_message(HWND hwnd, UINT message, WPARAM wp
     case WM_STYLECHANGING:
       shape_of(hwnd).keep_styles(wparam, *reinterpret_cast<STYLESTRUCT*>(lparam));
       return false;
+    default:
+      return false;
+  }
+}
+
+// What got through, or may have put the window out of front, is looked at
+// by the check, once its message arrives.
+bool WinLockScreen::watch_change(HWND hwnd, UINT message, WPARAM wparam) {
+  switch (message) {
     case WM_STYLECHANGED:
       if (shown_) check_front_soon();
       return false;
@@ -532,14 +575,7 @@ bool WinLockScreen::handle_background_message(HWND hwnd, UINT message, WPARAM wp
       // FRMlock's only timer; one another program posts only restacks.
       if (hwnd == lock_.get() && wparam == kRestackTimer) on_restack_timer();
       return true;
-    case WM_QUERYENDSESSION:
-      result = TRUE;
-      return true;
     default:
-      if (is_button_down(message)) {
-        events_.on_background_click();
-        return true;
-      }
       return false;
   }
 }
