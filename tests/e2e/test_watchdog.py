@@ -213,30 +213,49 @@ class StandDownTest(WatchdogCase):
 
 class FrozenTest(WatchdogCase):
     def test_the_program_frozen_while_locked_comes_back_above_another_window(self):
-        s = self.session(registry=REGISTRY)
+        self.frozen_twice_comes_back_above_another_window("win64")
+
+    def test_the_32_bit_program_frozen_while_locked_comes_back_above_another_window(self):
+        self.frozen_twice_comes_back_above_another_window("win32")
+
+    def frozen_twice_comes_back_above_another_window(self, exe):
+        """Frozen, with another program's topmost window shown over the cover
+        at once: the copy that comes back puts that window beneath its cover
+        within the time a fresh lock is given for one made after it (1.5 s
+        from the new cover's showing), and so does the copy after it, frozen
+        in its turn."""
+        s = self.session(registry=REGISTRY, exe=exe)
         trace, program = self.start(s, "program")
         watchdog = self.lock(s, program)
         self.wrong(s, 1)
-        # Past its first beat: from here a beat missed for 2 s is a freeze.
-        wait_until(lambda: s.drive("watchdog_answers")["answers"] >= 1, 15,
-                   "the watchdog to answer a beat")
-        os.kill(program, signal.SIGSTOP)
-        self.addCleanup(lambda: _kill(program))
         left, top, right, bottom = (300, 200, 700, 500)
-        intruder = subprocess.Popen(
-            harness.wine_command(harness.DRIVER, "intruder", 300, 200, 400, 300, "activate"),
-            env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.addCleanup(lambda: harness._end_process(intruder))
-        self.assertIn('"ok":true', intruder.stdout.readline())
-        t0 = time.monotonic()
-        again, _ = self.resumed(s, program, watchdog)
-        print(f"\nfrozen while locked: covered again above another window "
-              f"{time.monotonic() - t0:.2f} s after the intruder came")
-        shot = s.screenshot()
-        self.assertEqual(shot.pixel((left + right) // 2, (top + bottom) // 2), BLACK,
-                         "the other program's window is still in sight")
+        for copy in ("the first copy", "the copy that came back"):
+            # Past its first beat: from here a beat missed for 2 s is a freeze.
+            wait_until(lambda: s.drive("watchdog_answers")["answers"] >= 1, 15,
+                       f"the watchdog to answer a beat of {copy}")
+            frozen = s.window("lock", visible=True)["pid"]
+            os.kill(program, signal.SIGSTOP)
+            self.addCleanup(lambda pid=program: _kill(pid))
+            intruder = subprocess.Popen(
+                harness.wine_command(harness.DRIVER, "intruder", left, top, right - left,
+                                     bottom - top, "activate"),
+                env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            self.addCleanup(lambda proc=intruder: harness._end_process(proc))
+            self.assertIn('"ok":true', intruder.stdout.readline())
+            wait_until(lambda: (lambda lock: lock and lock["pid"] != frozen)(
+                s.window("lock", visible=True)), 15, f"a new cover after {copy} froze",
+                interval=0.02)
+            wait_until(lambda: s.screenshot().pixel((left + right) // 2, (top + bottom) // 2)
+                       == BLACK, 1.5, f"the other program's window beneath the cover that "
+                       f"came back after {copy} froze", interval=0)
+            again, _ = self.resumed(s, program, watchdog)
+            harness._end_process(intruder)
+            intruder.stdout.close()
+            _kill(program)  # the frozen one, ended for Windows, is let go for Linux
+            wait_until(lambda: program not in s.wine_processes(), 10, "the frozen one to go")
+            program = again
         self.unlock_reports(s, 1)
-        self.assert_as_it_was(s, again)
+        self.assert_as_it_was(s, program)
 
 
 class StoppedMidHashTest(WatchdogCase):
