@@ -35,6 +35,9 @@ bool WinMainWindow::pre_translate(MSG& msg) {
     on_enter_or_escape(msg);
     return true;
   }
+  // The dialog manager's work is the keys (Tab, the arrows, access keys);
+  // anything else it would only dispatch, after the message-filter hooks.
+  if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
   return IsDialogMessageW(hwnd_.get(), &msg) != FALSE;
 }
 
