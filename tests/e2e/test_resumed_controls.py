@@ -22,6 +22,13 @@ FIELDS = ("class", "text", "client", "visible", "shown", "enabled", "focused", "
 MAIN_FIELDS = ("title", "rect", "visible", "enabled", "style", "exstyle", "topmost")
 
 
+def settled(s):
+    """Unlocked: the report's box gone, FRMmain active again and the focus
+    back in one of its controls, which the window gives it as it is
+    activated."""
+    wait_until(lambda: s.focus() is not None, 10, "the focus back in FRMmain")
+
+
 def described(s):
     """FRMmain and each of its named controls, as the driver tells them."""
     controls = s.controls()
@@ -68,6 +75,7 @@ class ResumedControlsTest(WatchdogCase):
         locked = described(s)
         unlock_with(s, PASSWORD)
         self.assert_as_it_was(s, program)
+        settled(s)
         unlocked = described(s)
 
         # Again, killed while locked this time.
@@ -80,6 +88,7 @@ class ResumedControlsTest(WatchdogCase):
         self.assert_same(locked, described(s), "locked")
         unlock_with(s, PASSWORD)
         self.assert_as_it_was(s, again)
+        settled(s)
         self.assert_same(unlocked, described(s), "unlocked")
 
 
