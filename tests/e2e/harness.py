@@ -523,8 +523,17 @@ class Session(DriverCommands, XInput, ScreenCapture):
         # notice's X window, whose window is gone (Wine drops input for a
         # window that is gone: the first key after the notice was lost so),
         # or to the desktop's. (Without the virtual desktop X's focus stays
-        # where the pointer is.)
+        # where the pointer is.) Under load it sometimes never comes: in 3 of
+        # 8 full runs Wine had given FRMmain the keyboard and X's focus stayed
+        # elsewhere for 20 s. (Wine asks X for it with the time of the
+        # thread's last message, which X refuses when it is older than X's
+        # last change of focus: a likely cause, not seen directly.) The keys
+        # need X's focus where Wine's keyboard is,
+        # as a window manager would put it: the harness puts it there.
         if not self.two_monitors:
+            if self.x_focus_name() != MAIN_CAPTION:
+                self.xdotool("search", "--name", "^" + re.escape(MAIN_CAPTION) + "$",
+                             "windowfocus")
             wait_until(lambda: self.x_focus_name() == MAIN_CAPTION, timeout,
                        "the X server to give FRMmain's X window the keys")
         return box
