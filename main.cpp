@@ -14,6 +14,7 @@
 #include "services/desktop_watch.h"
 #include "services/fail_closed.h"
 #include "services/own_file.h"
+#include "services/policy_store.h"
 #include "services/process_guard.h"
 #include "services/secret_memory.h"
 #include "services/single_copy.h"
@@ -125,7 +126,9 @@ int run_the_program(HINSTANCE instance, std::optional<holdrim::win::Resumed> res
   chooser.set_owner(window.hwnd());
   holdrim::win::WinLockScreenFactory lock_factory(instance, window.owner());
   holdrim::win::WinCryptography crypto;
-  holdrim::MainForm form(window, timer, chooser, system, lock_factory, crypto, watchdog);
+  holdrim::win::WinPolicySource policies;
+  holdrim::MainForm form(window, timer, chooser, system, lock_factory, crypto, watchdog, policies,
+                         system.event_log());
 
   window.set_events(&form);
   window.set_session_events(&form);

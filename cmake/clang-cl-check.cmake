@@ -32,6 +32,9 @@ set(CMAKE_CXX_COMPILER ${clang_cl})
 set(CMAKE_C_COMPILER_TARGET ${HOLDRIM2_MINGW_ARCH}-pc-windows-msvc)
 set(CMAKE_CXX_COMPILER_TARGET ${HOLDRIM2_MINGW_ARCH}-pc-windows-msvc)
 set(CMAKE_RC_COMPILER llvm-rc)
+# mingw-w64's message compiler, in place of MSVC's mc, which takes the same
+# options.
+set(HOLDRIM2_MESSAGE_COMPILER x86_64-w64-mingw32-windmc)
 set(CMAKE_AR llvm-lib)
 set(CMAKE_LINKER lld-link)
 set(CMAKE_MT llvm-mt)

@@ -61,6 +61,7 @@ void LockGuard::check_desktop() {
   const bool away = !system_.default_desktop_has_input();
   if (away && !away_) {
     retry_when_back_ = !system_.lock_workstation();
+    events_.report({EventId::kHandedToSystemLock, {std::string(event_text::kOtherDesktop)}});
   } else if (!away && retry_when_back_) {
     retry_when_back_ = false;
     system_.lock_workstation();  // failing again: the program stays locked

@@ -12,7 +12,7 @@ namespace holdrim {
 
 class LockGuard {
  public:
-  explicit LockGuard(System& system) : system_(system) {}
+  LockGuard(System& system, EventLog& events) : system_(system), events_(events) {}
 
   // The lock screen came up (Lock) and stays until the successful Unlock.
   void on_lock_shown();
@@ -48,6 +48,7 @@ class LockGuard {
   void update();
 
   System& system_;
+  EventLog& events_;
   bool lock_shown_ = false;
   bool disabled_ = false;
   bool keys_held_ = false;

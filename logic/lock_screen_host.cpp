@@ -19,8 +19,12 @@ constexpr int kFightTicks = 5;
 }  // namespace
 
 LockScreenHost::LockScreenHost(LockScreenFactory& factory, KeySuppression& suppression,
-                               MainWindow& main, System& system)
-    : factory_(factory), suppression_(suppression), main_(main), system_(system) {}
+                               MainWindow& main, System& system, EventLog& events)
+    : factory_(factory),
+      suppression_(suppression),
+      main_(main),
+      system_(system),
+      events_(events) {}
 
 LockScreenHost::~LockScreenHost() = default;
 
@@ -155,7 +159,10 @@ void LockScreenHost::keep_shape() {
   const bool kept = screen_->keep_shape();
   // Asked once for each loss: asking again every second would lock the
   // owner out again each time the system's lock let them back in.
-  if (!kept && !shape_lost_) system_.lock_workstation();
+  if (!kept && !shape_lost_) {
+    system_.lock_workstation();
+    events_.report({EventId::kHandedToSystemLock, {std::string(event_text::kShapeLost)}});
+  }
   shape_lost_ = !kept;
 }
 
@@ -169,6 +176,7 @@ bool LockScreenHost::restore_front() {
   } else if (put_backs_.size() >= kFightPutBacks) {
     put_backs_.clear();
     system_.lock_workstation();  // the program stays locked behind it
+    events_.report({EventId::kHandedToSystemLock, {std::string(event_text::kFight)}});
   } else {
     put_backs_.push_back(ticks_);
   }

@@ -18,7 +18,7 @@ namespace holdrim {
 class LockScreenHost final : public LockScreenEvents {
  public:
   LockScreenHost(LockScreenFactory& factory, KeySuppression& suppression, MainWindow& main,
-                 System& system);
+                 System& system, EventLog& events);
   ~LockScreenHost() override;
 
   bool exists() const { return screen_ != nullptr; }
@@ -88,6 +88,7 @@ class LockScreenHost final : public LockScreenEvents {
   KeySuppression& suppression_;
   MainWindow& main_;
   System& system_;
+  EventLog& events_;
   std::unique_ptr<LockScreen> screen_;
   std::optional<Point> last_cursor_;
   bool shown_ = false;

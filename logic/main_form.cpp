@@ -30,16 +30,19 @@ std::optional<std::string_view> untypeable(std::string_view password) {
 }  // namespace
 
 MainForm::MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& system,
-                   LockScreenFactory& lock_factory, Cryptography& crypto, Watchdog& watchdog)
+                   LockScreenFactory& lock_factory, Cryptography& crypto, Watchdog& watchdog,
+                   PolicySource& policies, EventLog& events)
     : window_(window),
       timer_(timer),
       chooser_(chooser),
       system_(system),
       crypto_(crypto),
+      policies_(policies),
+      events_(events),
       suppression_(system),
-      lock_(lock_factory, suppression_, window, system),
-      guard_(system),
-      watchdog_(system, watchdog) {}
+      lock_(lock_factory, suppression_, window, system, events),
+      guard_(system, events),
+      watchdog_(system, watchdog, events) {}
 
 int MainForm::ask(std::string_view message, int style, std::string_view title) {
   lock_.on_box_opened();
@@ -55,16 +58,93 @@ void MainForm::set_height(double twips) {
   window_.set_height(twips);
 }
 
+// The user's swatch, which a pinned colour shows over.
 void MainForm::set_swatch(Color color) {
   swatch_ = color;
-  window_.set_swatch_color(color);
+  window_.set_swatch_color(policy_.lock_color.value_or(color));
 }
 
 void MainForm::set_enabled(Control c, bool enabled) {
   if (c == Control::CMDset) set_enabled_ = enabled;
   if (c == Control::CMDapply) apply_enabled_ = enabled;
   if (c == Control::Slider1) slider_enabled_ = enabled;
-  window_.set_enabled(c, enabled);
+  window_.set_enabled(c, enabled && !policy_.pins(c));
+}
+
+void MainForm::report(EventId id, std::vector<std::string> inserts) {
+  events_.report({id, std::move(inserts)});
+}
+
+// ---- Group Policy ----
+
+void MainForm::apply_policy() {
+  Policy fresh = read_policy(policies_);
+  for (const Policy::Ignored& i : fresh.ignored)
+    report(EventId::kPolicyIgnored, {i.name, i.scope == PolicyScope::kMachine
+                                                 ? "HKLM\\Software\\Policies\\Holdrim2"
+                                                 : "HKCU\\Software\\Policies\\Holdrim2"});
+  if (fresh.same_values(policy_)) return;
+  const Policy before = std::exchange(policy_, std::move(fresh));
+  // What the policy writes into the controls is no change of the user's.
+  applying_policy_ = true;
+  if (policy_.wrong_password_message) {
+    if (!before.wrong_password_message) own_message_text_ = window_.text(Control::TXTmessage);
+    window_.set_text(Control::TXTmessage, *policy_.wrong_password_message);
+  } else if (before.wrong_password_message) {
+    window_.set_text(Control::TXTmessage, own_message_text_);
+  }
+  if (policy_.show_message) {
+    if (!before.show_message) own_message_checked_ = window_.checked(Control::CHKmessage);
+    window_.set_checked(Control::CHKmessage, *policy_.show_message);
+  } else if (before.show_message) {
+    window_.set_checked(Control::CHKmessage, own_message_checked_);
+  }
+  applying_policy_ = false;
+  // An action no longer offered is no longer chosen: nothing is left armed
+  // that the user cannot see or change.
+  if ((window_.checked(Control::OPTlogoff) && !policy_.offers_timed_logoff()) ||
+      (window_.checked(Control::OPTreboot) && !policy_.offers_timed_reboot())) {
+    window_.set_checked(Control::OPTlogoff, false);
+    window_.set_checked(Control::OPTreboot, false);
+    window_.set_checked(Control::OPTnone, true);
+    slider_enabled_ = false;
+  }
+  for (const Control c : {Control::CMDcolor, Control::PICcolor, Control::CMDbmp,
+                          Control::TXTmessage, Control::CHKmessage, Control::OPTlogoff,
+                          Control::OPTreboot, Control::CMDlogoff, Control::CMDreboot})
+    window_.set_enabled(c, !policy_.pins(c));
+  window_.set_enabled(Control::Slider1, slider_enabled_ && !policy_.pins(Control::Slider1));
+  if (policy_.lock_color != before.lock_color)
+    window_.set_swatch_color(policy_.lock_color.value_or(swatch_));
+  // A lock screen that exists takes a newly pinned colour at once; a pinned
+  // picture waits for the next Lock, Apply or Ok, as its load takes time.
+  if (policy_.lock_color && policy_.lock_color != lock_color_ && lock_.exists()) {
+    lock_color_ = policy_.lock_color;
+    lock_.get().set_picture_background(*lock_color_);
+    lock_.get().set_background(*lock_color_);
+    hand_over();
+  }
+}
+
+bool MainForm::message_checked() const {
+  return policy_.show_message.value_or(window_.checked(Control::CHKmessage));
+}
+
+std::string_view MainForm::wrong_password_message() const {
+  if (policy_.wrong_password_message) return *policy_.wrong_password_message;
+  return state_.wrongPasswordMessage;
+}
+
+void MainForm::load_pinned_picture() {
+  if (!policy_.lock_picture || *policy_.lock_picture == lock_picture_) return;
+  watchdog_.busy();
+  // A file that does not load leaves the cover without it: no message comes
+  // up over the lock.
+  const bool loaded = lock_.get().load_picture(*policy_.lock_picture);
+  watchdog_.idle();
+  if (!loaded) return;
+  lock_picture_ = *policy_.lock_picture;
+  hand_over();
 }
 
 // The enabled and visible states the handlers give the controls, read back
@@ -73,7 +153,7 @@ void MainForm::set_enabled(Control c, bool enabled) {
 // panel is out of reach.
 bool MainForm::reachable(Control c) const {
   if (in_lower_band(c)) {
-    if (locked() || folded()) return false;
+    if (locked() || folded() || policy_.pins(c)) return false;
     if (c == Control::CMDapply) return apply_enabled_;
     if (c == Control::Slider1) return slider_enabled_;
     return true;
@@ -121,6 +201,7 @@ void MainForm::place_window() {
 
 void MainForm::on_load() {
   place_window();
+  apply_policy();
   if (ask(text::kNotice, style::kYesNoStopDefaultNo, text::kNoticeTitle) != kAnswerYes) {
     system_.end_now();  // nothing has been switched yet
     return;
@@ -142,6 +223,7 @@ void MainForm::on_load() {
 
 void MainForm::on_resume(const LockRecord& r) {
   place_window();
+  apply_policy();
   // Where the user left it: a record in whole twips leaves a window that
   // was never moved where the start puts it, and a monitor may have gone
   // meanwhile.
@@ -165,14 +247,21 @@ void MainForm::on_resume(const LockRecord& r) {
   throttle_.restore(r.wrong_in_a_row, r.wait_until_ms, r.wait_held, now);
 
   // The options panel as the user left it.
-  window_.set_text(Control::TXTmessage, r.message_text);
-  window_.set_checked(Control::CHKmessage, r.message_checked);
-  window_.set_checked(Control::OPTlogoff, r.action == TimedAction::kLogoff);
-  window_.set_checked(Control::OPTreboot, r.action == TimedAction::kReboot);
-  window_.set_checked(Control::OPTnone, r.action == TimedAction::kNone);
+  // What the policy pins stays shown; the user's own choice is kept beside.
+  own_message_text_ = r.message_text;
+  own_message_checked_ = r.message_checked;
+  if (!policy_.wrong_password_message) window_.set_text(Control::TXTmessage, r.message_text);
+  if (!policy_.show_message) window_.set_checked(Control::CHKmessage, r.message_checked);
+  TimedAction action = r.action;
+  if ((action == TimedAction::kLogoff && !policy_.offers_timed_logoff()) ||
+      (action == TimedAction::kReboot && !policy_.offers_timed_reboot()))
+    action = TimedAction::kNone;
+  window_.set_checked(Control::OPTlogoff, action == TimedAction::kLogoff);
+  window_.set_checked(Control::OPTreboot, action == TimedAction::kReboot);
+  window_.set_checked(Control::OPTnone, action == TimedAction::kNone);
   window_.set_slider_value(r.minutes);
   if (r.minutes_shown) show_minutes();
-  set_enabled(Control::Slider1, r.action != TimedAction::kNone);
+  set_enabled(Control::Slider1, action != TimedAction::kNone);
   set_enabled(Control::CMDapply, r.apply_enabled);
   set_enabled(Control::CMDset, r.set_enabled);  // Lock takes it away until the unlock
   chooser_.remember(r.chosen_color, r.chosen_file);
@@ -186,7 +275,8 @@ void MainForm::on_resume(const LockRecord& r) {
     lock_.get().set_background(*r.lock_color);
   }
   if (state_.password.empty()) return;  // never a lock that no text opens
-  lock_picture_ = r.lock_picture;
+  // A pinned picture is loaded below, once, in place of the one applied.
+  lock_picture_ = policy_.lock_picture.value_or(r.lock_picture);
   window_.set_enabled(Control::CMDlock, true);
   on_lock_click();
   show_wait();  // the wait still to run
@@ -218,8 +308,10 @@ LockRecord MainForm::record() const {
       std::clamp(std::lround(window.left), -long{kMaxRecordTwips}, long{kMaxRecordTwips}));
   r.window_top = static_cast<std::int32_t>(
       std::clamp(std::lround(window.top), -long{kMaxRecordTwips}, long{kMaxRecordTwips}));
-  r.message_text = window_.text(Control::TXTmessage);
-  r.message_checked = window_.checked(Control::CHKmessage);
+  r.message_text =
+      policy_.wrong_password_message ? own_message_text_ : window_.text(Control::TXTmessage);
+  r.message_checked =
+      policy_.show_message ? own_message_checked_ : window_.checked(Control::CHKmessage);
   r.action = window_.checked(Control::OPTlogoff)   ? TimedAction::kLogoff
              : window_.checked(Control::OPTreboot) ? TimedAction::kReboot
                                                    : TimedAction::kNone;
@@ -302,7 +394,7 @@ void MainForm::on_enter(Control c) {
 }
 
 void MainForm::on_change(Control c) {
-  if (!reachable(c)) return;
+  if (applying_policy_ || !reachable(c)) return;
   if (c == Control::TXTmessage) on_message_change();
   if (c == Control::Slider1) on_minutes_slider_moved();
 }
@@ -393,6 +485,12 @@ void MainForm::on_lock_click() {
   // The cover first, so that the desktop is hidden at once; FRMmain then goes
   // and becomes the password prompt beneath it, where no one sees it change.
   holding_failed_ = false;
+  // A pinned colour is the cover's from its first paint.
+  if (policy_.lock_color && policy_.lock_color != lock_color_) {
+    lock_color_ = policy_.lock_color;
+    lock_.get().set_picture_background(*lock_color_);
+    lock_.get().set_background(*lock_color_);
+  }
   lock_.show();
   guard_.on_lock_shown();
   window_.hide();
@@ -420,6 +518,8 @@ void MainForm::on_lock_click() {
   window_.set_always_on_top(true);
   watchdog_.on_lock_shown(encode(record()));
   check_holding();
+  report(EventId::kLocked);
+  load_pinned_picture();
 }
 
 void MainForm::on_unlock_click() {
@@ -443,13 +543,17 @@ void MainForm::on_unlock_click() {
     // checked, whatever posts an Unlock meanwhile.
     throttle_.on_wrong(system_.milliseconds());
     hand_over();  // before the message, which waits for its OK
+    report(EventId::kWrongPassword,
+           {std::to_string(state_.failedAttempts), std::to_string(throttle_.in_a_row())});
     show_wait();
-    show_message(window_.checked(Control::CHKmessage)
-                     ? std::string_view(state_.wrongPasswordMessage)
-                     : text::kBuiltInWrongPasswordMessage,
+    show_message(message_checked() ? wrong_password_message() : text::kBuiltInWrongPasswordMessage,
                  style::kOk);
     throttle_.start_wait(system_.milliseconds());
-    if (throttle_.waiting(system_.milliseconds())) hand_over();  // the wait runs now
+    if (throttle_.waiting(system_.milliseconds())) {
+      hand_over();  // the wait runs now
+      report(EventId::kGuessingWait,
+             {std::to_string(throttle_.seconds_left(system_.milliseconds()))});
+    }
     // Back in the box with the text kept and selected: typing replaces it.
     window_.focus(Control::TXTpwd1);
     window_.select_all(Control::TXTpwd1);
@@ -463,6 +567,7 @@ void MainForm::on_unlock_click() {
   // is still lost to the watchdog, which waits on it a moment before it
   // asks.
   watchdog_.on_unlock();
+  report(EventId::kUnlocked, {std::to_string(state_.failedAttempts)});
   if (state_.failedAttempts >= 1) {
     show_message(std::string(text::kAttemptsBefore) + std::to_string(state_.failedAttempts) +
                      std::string(text::kAttemptsAfter),
@@ -512,6 +617,7 @@ void MainForm::check_holding() {
   holding_failed_ = true;
   // The system's lock first: the message waits for its OK.
   system_.lock_workstation();
+  report(EventId::kHandedToSystemLock, {std::string(failed)});
   show_message(failed, style::kStop);
 }
 
@@ -536,7 +642,8 @@ void MainForm::on_options_click() {
 }
 
 void MainForm::store_checked_message() {
-  if (!window_.checked(Control::CHKmessage)) return;
+  // A pinned message is the policy's, not the user's to store.
+  if (policy_.wrong_password_message || !message_checked()) return;
   std::string message = window_.text(Control::TXTmessage);
   if (message.empty()) {
     show_message(text::kMessageTextEmpty, style::kStop);
@@ -546,7 +653,7 @@ void MainForm::store_checked_message() {
 }
 
 void MainForm::apply_picture() {
-  const std::string file = chooser_.file_name();
+  const std::string file = policy_.lock_picture.value_or(chooser_.file_name());
   if (file.empty()) return;
   // A file that is no picture leaves PIClock as it was; the rest of Apply or
   // Ok still runs.
@@ -558,8 +665,8 @@ void MainForm::apply_picture() {
 }
 
 void MainForm::apply_color() {
-  const Color color = chooser_.color();
-  set_swatch(color);
+  set_swatch(chooser_.color());
+  const Color color = policy_.lock_color.value_or(chooser_.color());
   lock_color_ = color;
   lock_.get().set_picture_background(color);
   lock_.get().set_background(color);
@@ -574,6 +681,7 @@ void MainForm::on_apply_click() {
   } else {
     // Armed only: Lock starts the timer.
     state_.countdown = static_cast<std::int16_t>(window_.slider_value() * 60);
+    report_armed();
   }
   set_enabled(Control::CMDapply, false);
   hand_over();
@@ -584,13 +692,15 @@ void MainForm::on_ok_click() {
   apply_picture();
   apply_color();
   // Unlike Apply, Ok takes the text whatever the check box says, even empty.
-  state_.wrongPasswordMessage = window_.text(Control::TXTmessage);
+  if (!policy_.wrong_password_message)
+    state_.wrongPasswordMessage = window_.text(Control::TXTmessage);
   if (window_.checked(Control::OPTnone)) {
     timer_.stop();
   } else {
     // The countdown runs from now, locked or not.
     state_.countdown = static_cast<std::int16_t>(window_.slider_value() * 60);
     timer_.start(kTickMs);
+    report_armed();
   }
   set_enabled(Control::CMDapply, false);
   set_height(kCollapsedHeight);
@@ -636,6 +746,12 @@ void MainForm::show_minutes() {
                                            std::string(text::kMinutesAfter));
 }
 
+void MainForm::report_armed() {
+  const std::string minutes = std::to_string(window_.slider_value());
+  if (window_.checked(Control::OPTlogoff)) report(EventId::kTimedLogoffArmed, {minutes});
+  if (window_.checked(Control::OPTreboot)) report(EventId::kTimedRebootArmed, {minutes});
+}
+
 void MainForm::on_minutes_slider_moved() {
   show_minutes();
   set_enabled(Control::CMDapply, true);
@@ -655,15 +771,18 @@ void MainForm::on_countdown_tick() {
     // selected the countdown waits at 1 and asks again on the next tick.
     // A request disarms the countdown, so that a refused one is not asked
     // again every second.
-    if (window_.checked(Control::OPTlogoff)) {
+    // An action the policy no longer offers is none.
+    if (window_.checked(Control::OPTlogoff) && policy_.offers_timed_logoff()) {
       state_.countdown = 0;
       watchdog_.on_end_asked();
+      report(EventId::kTimedLogoffAsked);
       system_.log_off();
       return;
     }
-    if (window_.checked(Control::OPTreboot)) {
+    if (window_.checked(Control::OPTreboot) && policy_.offers_timed_reboot()) {
       state_.countdown = 0;
       watchdog_.on_end_asked();
+      report(EventId::kTimedRebootAsked);
       system_.reboot();
       return;
     }
@@ -679,6 +798,7 @@ void MainForm::on_logoff_click() {
       kAnswerYes)
     return;
   watchdog_.on_end_asked();
+  report(EventId::kLogoffAsked);
   system_.log_off();
 }
 
@@ -687,6 +807,7 @@ void MainForm::on_reboot_click() {
       kAnswerYes)
     return;
   watchdog_.on_end_asked();
+  report(EventId::kRebootAsked);
   system_.reboot();
 }
 

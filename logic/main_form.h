@@ -11,6 +11,7 @@
 #include "logic/lock_guard.h"
 #include "logic/lock_record.h"
 #include "logic/lock_screen_host.h"
+#include "logic/policy.h"
 #include "logic/ui.h"
 #include "logic/watchdog_keeper.h"
 #include "logic/window_sizes.h"
@@ -20,7 +21,8 @@ namespace holdrim {
 class MainForm final : public MainWindowEvents, public TimerEvents, public SystemEvents {
  public:
   MainForm(MainWindow& window, Timer& timer, Chooser& chooser, System& system,
-           LockScreenFactory& lock_factory, Cryptography& crypto, Watchdog& watchdog);
+           LockScreenFactory& lock_factory, Cryptography& crypto, Watchdog& watchdog,
+           PolicySource& policies, EventLog& events);
 
   // Load handling: runs once, before the window is first shown. May end the
   // program (System::end_now).
@@ -47,11 +49,13 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   void on_wake() override;
   void on_watchdog_ended() override;
   bool lock_over() const override { return !watchdog_.guarding(); }
+  void on_policy_changed() override { apply_policy(); }
 
   const AppState& state() const { return state_; }
   // The lock's state as it is now, for the watchdog.
   LockRecord record() const;
   const LockScreenHost& lock_screen() const { return lock_; }
+  const Policy& policy() const { return policy_; }
 
  private:
   // The checks Test and Set share: true when both boxes hold the same
@@ -88,7 +92,19 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   void show_minutes();
   // The record to the watchdog, when one runs.
   void hand_over();
+  // Enabled as the handlers would have it, unless the policy pins it.
   void set_enabled(Control c, bool enabled);
+  // The policy read again, and what it pins shown in FRMmain and on the
+  // lock screen.
+  void apply_policy();
+  // What a wrong password is answered with, by the policy or the user.
+  bool message_checked() const;
+  std::string_view wrong_password_message() const;
+  // The picture the policy pins, on the cover of a lock, once it is up.
+  void load_pinned_picture();
+  void report(EventId id, std::vector<std::string> inserts = {});
+  // Apply or Ok armed the countdown for the action chosen now.
+  void report_armed();
   // After Lock and once a tick while locked: when the lock screen, the
   // keyboard hook or the access rules do not hold, the system's own lock
   // takes over, once a lock, and the user is told what failed.
@@ -133,6 +149,8 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   Chooser& chooser_;
   System& system_;
   Cryptography& crypto_;
+  PolicySource& policies_;
+  EventLog& events_;
   KeySuppression suppression_;
   LockScreenHost lock_;
   LockGuard guard_;
@@ -153,6 +171,11 @@ class MainForm final : public MainWindowEvents, public TimerEvents, public Syste
   // picture file it loaded.
   std::optional<Color> lock_color_;
   std::string lock_picture_;
+  Policy policy_;
+  bool applying_policy_ = false;  // the policy's own changes of the controls
+  // The user's own TXTmessage and CHKmessage while the policy pins them.
+  std::string own_message_text_;
+  bool own_message_checked_ = false;
 };
 
 }  // namespace holdrim

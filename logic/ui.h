@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "logic/controls.h"
+#include "logic/events.h"
 #include "logic/secret_text.h"
 
 namespace holdrim {
@@ -298,6 +299,36 @@ class Cryptography {
                       std::uint64_t iterations, std::span<std::uint8_t> key) = 0;
 };
 
+// Where an administrator pins the program's options: the values under
+// Software\Policies\Holdrim2 of the machine and of the user, as the
+// system's Group Policy writes them.
+enum class PolicyScope { kMachine, kUser };
+
+// A value as it is stored: a number (a 32-bit DWORD), a text (an expandable
+// text comes expanded), or of some other type, which no policy takes.
+struct PolicyValue {
+  enum class Kind { kNumber, kText, kOther };
+  Kind kind = Kind::kOther;
+  std::uint32_t number = 0;
+  std::string text;  // UTF-8
+};
+
+class PolicySource {
+ public:
+  virtual ~PolicySource() = default;
+  // The value of that name in that scope; nothing when there is none.
+  virtual std::optional<PolicyValue> policy_value(PolicyScope scope,
+                                                  std::string_view name) const = 0;
+};
+
+// The system's event log. report() hands the record over and returns at
+// once: the writing never holds up the lock or the prompt.
+class EventLog {
+ public:
+  virtual ~EventLog() = default;
+  virtual void report(EventRecord record) = 0;
+};
+
 // Events of the session, delivered by the window and service layers.
 class SystemEvents {
  public:
@@ -318,6 +349,9 @@ class SystemEvents {
   // The watchdog, told to leave, asks: true once the right password has
   // ended the lock, by the logic's own record. (Any program can ask.)
   virtual bool lock_over() const = 0;
+  // The system says its settings changed, Group Policy's among them: the
+  // policy is read again.
+  virtual void on_policy_changed() = 0;
 };
 
 }  // namespace holdrim

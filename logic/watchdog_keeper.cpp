@@ -1,5 +1,6 @@
 #include "logic/watchdog_keeper.h"
 
+#include <string>
 #include <utility>
 
 namespace holdrim {
@@ -56,6 +57,7 @@ void WatchdogKeeper::on_tick() {
   } else if (now - heard_at_ >= (answered_ ? kSilenceMs : kStartUpMs)) {
     // Frozen: ended here, and replaced below like one that ended.
     watchdog_.end();
+    silent_ = true;
   }
   check();
   watchdog_.beat();
@@ -76,13 +78,18 @@ void WatchdogKeeper::check() {
     lost_ = false;
     return;
   }
-  if (!lost_) {
+  const bool first = !lost_;
+  if (first) {
     lost_ = true;
     system_.lock_workstation();
+    events_.report({EventId::kWatchdogLost, {std::string(silent_ ? event_text::kWatchdogSilent
+                                                                  : event_text::kWatchdogEnded)}});
   }
+  silent_ = false;
   restarted_since_tick_ = true;
   watchdog_.start(record_);
   started();
+  if (first) events_.report({EventId::kWatchdogRestarted, {}});
 }
 
 void WatchdogKeeper::started() {

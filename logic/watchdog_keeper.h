@@ -27,7 +27,8 @@ class WatchdogKeeper {
  public:
   // No answer for kSilenceMs while locked (the answers come about once a
   // second): the watchdog is frozen. A new one has kStartUpMs for its first.
-  WatchdogKeeper(System& system, Watchdog& watchdog) : system_(system), watchdog_(watchdog) {}
+  WatchdogKeeper(System& system, Watchdog& watchdog, EventLog& events)
+      : system_(system), watchdog_(watchdog), events_(events) {}
 
   // Lock, after the cover is shown, with the lock's record.
   void on_lock_shown(std::vector<std::uint8_t> record);
@@ -66,11 +67,13 @@ class WatchdogKeeper {
 
   System& system_;
   Watchdog& watchdog_;
+  EventLog& events_;
   std::vector<std::uint8_t> record_;  // the last one handed over
   bool locked_ = false;
   bool end_asked_ = false;
   bool busy_ = false;
   bool lost_ = false;                  // the system's lock was asked for this loss
+  bool silent_ = false;                // the running one was ended for its silence
   bool restarted_since_tick_ = false;  // a watchdog that keeps ending restarts once a tick
   bool answered_ = false;              // the running watchdog has answered once
   std::uint64_t heard_at_ = 0;         // its last answer seen, or its start

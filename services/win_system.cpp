@@ -181,6 +181,7 @@ void WinSystem::end_now() {
   // program is locked) stays, and starts the program again.
   watchdog_.end_dismissed();
   release_held();  // whatever the logic left switched, nothing outlives the program
+  event_log_.flush(1000);  // the records of the end, written before the pool's thread goes
   ExitProcess(0);
 }
 

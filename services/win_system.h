@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "logic/ui.h"
+#include "services/event_log.h"
 #include "services/key_hook.h"
 #include "services/watchdog_program.h"
 
@@ -36,6 +37,8 @@ class WinSystem final : public System {
   Point cursor_position() const override;
   void end_now() override;
 
+  // The event log, which the program's end waits on a moment.
+  WinEventLog& event_log() { return event_log_; }
   // Whether the desktop watch (services/desktop_watch.h) hears of switches.
   void set_reports_desktop_switches(bool reported) { desktop_switch_events_ = reported; }
   // FRMmain, whose timer starts the keyboard hook's thread and switches the
@@ -55,6 +58,7 @@ class WinSystem final : public System {
   bool hotkeys_due_ = false;
   KeyHook key_hook_;
   WinWatchdog& watchdog_;
+  WinEventLog event_log_;
   bool desktop_switch_events_ = false;
 };
 

@@ -85,6 +85,15 @@ LRESULT WinMainWindow::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ENDSESSION:
       if (session_events_) session_events_->on_end_session(wp != FALSE);
       return 0;
+    // Group Policy was applied: the program's policy is read again. Only
+    // the system and the program itself can hand a window this text (the
+    // message cannot be posted, and the system copies it across processes).
+    case WM_SETTINGCHANGE:
+      if (session_events_ && lp &&
+          CompareStringOrdinal(reinterpret_cast<LPCWSTR>(lp), -1, L"Policy", -1, TRUE) ==
+              CSTR_EQUAL)
+        session_events_->on_policy_changed();
+      break;
     case WM_GETOBJECT:
       give_accessible_names_now();  // a screen reader is there
       break;

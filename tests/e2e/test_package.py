@@ -99,6 +99,8 @@ class PackageTest(harness.E2ETestCase):
         self.assertTrue(readme.startswith(heading), readme.splitlines()[0])
         self.assertIn("\r\n", readme)
         self.assertIn("Get-FileHash", readme)
+        for name in ("policy/Holdrim2.admx", "policy/en-US/Holdrim2.adml"):
+            self.assertEqual(files[name], (harness.SOURCE_DIR / name).read_bytes(), name)
         for name in ("holdrim2-x64.exe", "holdrim2-x86.exe"):
             self.assertEqual(pe_timestamp(files[name]), 0, f"{name} carries a link time")
         # Task Manager and Explorer tell the two builds apart, and name the

@@ -27,6 +27,16 @@
 #include "logic/ui.h"
 #include "logic/watchdog.h"
 
+namespace holdrim {
+// Found by GoogleTest beside EventRecord.
+inline void PrintTo(const EventRecord& r, std::ostream* os) {
+  *os << "{" << static_cast<int>(r.id);
+  for (const std::string& i : r.inserts) *os << ", \"" << i << "\"";
+  *os << "}";
+}
+
+}  // namespace holdrim
+
 namespace holdrim::unit {
 
 inline std::string hex(Color c) {
@@ -115,7 +125,9 @@ class FakeWorld final : public MainWindow,
                         public System,
                         public LockScreenFactory,
                         public Cryptography,
-                        public Watchdog {
+                        public Watchdog,
+                        public PolicySource,
+                        public EventLog {
  public:
   FakeWorld() {
     // FRMmain as the window layer makes it.
@@ -481,6 +493,38 @@ class FakeWorld final : public MainWindow,
       key[i] = static_cast<std::uint8_t>(h >> 24);
     }
     return true;
+  }
+
+  // ---- Group Policy ----
+  // The values a test pins, by scope and name; every name the logic asked
+  // for, in either scope.
+  std::map<std::pair<PolicyScope, std::string>, PolicyValue> policy_values;
+  mutable std::set<std::string> policy_names_read;
+  void pin(PolicyScope scope, std::string_view name, std::uint32_t number) {
+    policy_values[{scope, std::string(name)}] = {PolicyValue::Kind::kNumber, number, {}};
+  }
+  void pin(PolicyScope scope, std::string_view name, std::string_view text) {
+    policy_values[{scope, std::string(name)}] = {PolicyValue::Kind::kText, 0, std::string(text)};
+  }
+  void unpin(PolicyScope scope, std::string_view name) {
+    policy_values.erase({scope, std::string(name)});
+  }
+  std::optional<PolicyValue> policy_value(PolicyScope scope, std::string_view name) const override {
+    policy_names_read.insert(std::string(name));
+    auto it = policy_values.find({scope, std::string(name)});
+    if (it == policy_values.end()) return std::nullopt;
+    return it->second;
+  }
+
+  // ---- The event log ----
+  std::vector<EventRecord> events;
+  void report(EventRecord r) override { events.push_back(std::move(r)); }
+  // The ids reported since the last call, and a fresh start.
+  std::vector<EventId> take_event_ids() {
+    std::vector<EventId> ids;
+    for (const EventRecord& r : events) ids.push_back(r.id);
+    events.clear();
+    return ids;
   }
 
   static std::string name(Control c) { return std::string(control_name(c)); }

@@ -49,7 +49,7 @@ TEST_P(Reach, EveryControlActsOnlyWhereAPersonCouldReachIt) {
     // A program of its own for each control: one click must not change what
     // the next one meets.
     FakeWorld world;
-    MainForm program{world, world, world, world, world, world, world};
+    MainForm program{world, world, world, world, world, world, world, world, world};
     world.command_tail = kPassword;
     world.answers.push_back(kAnswerYes);
     program.on_load();

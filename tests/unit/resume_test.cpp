@@ -36,7 +36,7 @@ class Lost : public Rig {
   // What the watchdog holds now, taken up by a new program on a fresh world.
   struct Resumed {
     FakeWorld w;
-    MainForm form{w, w, w, w, w, w, w};
+    MainForm form{w, w, w, w, w, w, w, w, w};
   };
   std::unique_ptr<Resumed> resume(std::uint64_t later_ms = 0) {
     const auto record = decode(w.watchdog_record);
@@ -209,7 +209,7 @@ class LeftAsItWas : public Rig, public testing::WithParamInterface<LeftCase> {};
 TEST_P(LeftAsItWas, EveryControlComesBackAsTheLostOneHadIt) {
   const LeftCase& c = GetParam();
   FakeWorld v;
-  MainForm back{v, v, v, v, v, v, v};
+  MainForm back{v, v, v, v, v, v, v, v, v};
   w.swatch = v.swatch = kBlack;  // as the window makes PICcolor
   start(kPassword);
   if (c.tested) {
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 // be worse than none.
 TEST(Resume, NoPasswordNoLock) {
   FakeWorld w;
-  MainForm form{w, w, w, w, w, w, w};
+  MainForm form{w, w, w, w, w, w, w, w, w};
   form.on_resume(LockRecord{});
   EXPECT_FALSE(w.lock() && w.lock()->shown);
   EXPECT_FALSE(w.watchdog);

@@ -22,7 +22,7 @@ inline std::string msgbox(int style, std::string_view text, std::string_view tit
 class Rig : public testing::Test {
  protected:
   FakeWorld w;
-  MainForm form{w, w, w, w, w, w, w};
+  MainForm form{w, w, w, w, w, w, w, w, w};
 
   // Load with the notice accepted, then the window shown as the entry does;
   // the log and the message boxes start empty afterwards.

@@ -636,6 +636,18 @@ void cmd_send(const Args& args, Json& j) {
   j.member("result", static_cast<long long>(result));
 }
 
+// WM_SETTINGCHANGE with a text, sent to every top-level window as the
+// system sends it when Group Policy has been applied ("Policy"); it returns
+// once every window has handled it.
+void cmd_setting_change(const Args& args, Json&) {
+  const std::string& text = arg(args, 1);
+  const std::wstring wide(text.begin(), text.end());
+  if (!SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                           reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, nullptr))
+    fail("the message timed out");
+}
+
 // The address of a function of a system library as this process has it,
 // which under Wine is where every process of the same bitness has it: a
 // timer procedure that another program could name in a forged WM_TIMER.
@@ -837,6 +849,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"enable", cmd_enable},            // TARGET 0|1: EnableWindow
     {"send", cmd_send},                // TARGET MSG WPARAM LPARAM: SendMessage, its result
     {"proc_address", cmd_proc_address},  // MODULE NAME: a system function's address here
+    {"setting_change", cmd_setting_change},  // TEXT: WM_SETTINGCHANGE to every window
     {"send_notify", cmd_send_notify},    // TARGET MSG WPARAM LPARAM: SendNotifyMessage, no wait
     {"setrgn", cmd_setrgn},              // TARGET X Y W H: SetWindowRgn of that rectangle
     {"region", cmd_region},              // TARGET: whether it has a window region

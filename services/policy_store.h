@@ -1,0 +1,14 @@
+// Group Policy's values for the program, from the registry: what the system
+// wrote under Software\Policies\Holdrim2 of the machine and of the user.
+#pragma once
+
+#include "logic/ui.h"
+
+namespace holdrim::win {
+
+class WinPolicySource final : public PolicySource {
+ public:
+  std::optional<PolicyValue> policy_value(PolicyScope scope, std::string_view name) const override;
+};
+
+}  // namespace holdrim::win
