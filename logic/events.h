@@ -60,6 +60,8 @@ inline constexpr std::string_view kOtherDesktop =
     "another desktop took the input (the secure desktop of Ctrl+Alt+Del, say).";
 inline constexpr std::string_view kWatchdogEnded = "ended";
 inline constexpr std::string_view kWatchdogSilent = "stopped answering";
+inline constexpr std::string_view kProgramEnded = "ended";
+inline constexpr std::string_view kProgramSilent = "stopped responding";
 }  // namespace event_text
 
 struct EventRecord {

@@ -5,6 +5,7 @@
 
 #include "logic/beat_watch.h"
 #include "services/accessibility_hotkeys.h"
+#include "services/event_log.h"
 #include "services/own_file.h"
 #include "win32/screen_saver_running.h"
 #include "win32/system_dll.h"
@@ -98,10 +99,13 @@ StandDown check_stand_down(const WatchdogLink& link) {
                                                            : StandDown::kWatchOn;
 }
 
+// How the program was lost, for the event log.
+enum class Lost { kEnded, kSilent };
+
 // Watches one program until it is lost; leaves the process when the lock is
 // over. Wakes about once a second, or at once when the program calls
 // (a dismissal); the program's beats themselves wake nothing (BeatWatch).
-void watch(const WatchdogLink& link, RecordKeeper& record) {
+Lost watch(const WatchdogLink& link, RecordKeeper& record) {
   WatchdogBlock& block = block_of(link);
   // Counted from the block's start: a dismissal that came before this
   // process first looked is one all the same.
@@ -113,13 +117,13 @@ void watch(const WatchdogLink& link, RecordKeeper& record) {
     // before a call.
     const HANDLE watched[] = {link.process.get(), link.wake.get()};
     const DWORD woke = WaitForMultipleObjects(2, watched, FALSE, timeout);
-    if (woke == WAIT_OBJECT_0) return;
+    if (woke == WAIT_OBJECT_0) return Lost::kEnded;
     const ULONGLONG now = GetTickCount64();
     beats.look(read_beat(block), shared(block.up).load() != 0, now);
     // No beat in time: frozen. A failed wait watches nothing: the same.
     if ((woke != WAIT_TIMEOUT && woke != WAIT_OBJECT_0 + 1) || beats.silent(now)) {
       end_process(link.process.get());
-      return;
+      return Lost::kSilent;
     }
     shared(block.answers).fetch_add(1);
     record.read(block);
@@ -130,7 +134,7 @@ void watch(const WatchdogLink& link, RecordKeeper& record) {
         case StandDown::kLeave:
           ExitProcess(0);
         case StandDown::kLost:
-          return;
+          return Lost::kEnded;
         case StandDown::kWatchOn:
           break;
       }
@@ -147,12 +151,20 @@ void watch(const WatchdogLink& link, RecordKeeper& record) {
   ULONGLONG last_start = 0;
   bool started_once = false;
   for (;;) {
-    watch(link, record);
+    const Lost how = watch(link, record);
     record.read(block_of(link));  // what a program that ended left last
     hand_to_system_lock(block_of(link));
     // A real end of the session ends this process too, soon.
     for (int i = 0; i < kSessionEndPolls && GetSystemMetrics(SM_SHUTTINGDOWN); ++i) Sleep(1000);
-    if (record.bytes().empty()) ExitProcess(0);  // nothing to start it again with
+    // Recorded once the desktop is the system lock's: the record waits on
+    // the event log, the lock does not.
+    const EventRecord lost{EventId::kProgramLost,
+                           {std::string(how == Lost::kSilent ? event_text::kProgramSilent
+                                                             : event_text::kProgramEnded)}};
+    if (record.bytes().empty()) {  // nothing to start it again with
+      report_event_now(lost);
+      ExitProcess(0);
+    }
     std::optional<WatchdogLink> next;
     while (!next) {
       const ULONGLONG since = GetTickCount64() - last_start;
@@ -162,6 +174,8 @@ void watch(const WatchdogLink& link, RecordKeeper& record) {
       next = start_child(ChildRole::kResumed, record.bytes(), nullptr);
     }
     link = std::move(*next);
+    report_event_now(lost);
+    report_event_now({EventId::kProgramRestarted, {}});
   }
 }
 

@@ -5,7 +5,9 @@ records it writes, seen in Wine's relay trace of ReportEventW, whose
 arguments carry each record's id and which Wine's eventlog channel prints the
 inserts of."""
 
+import os
 import re
+import signal
 import subprocess
 
 import harness
@@ -102,6 +104,10 @@ class PolicyTest(harness.E2ETestCase):
 
 # ReportEventW's id argument: the severity in the top bits over the id.
 INFORMATION, WARNING = 0x40000000, 0x80000000
+
+
+def program_processes(s):
+    return sorted(s.wine_processes())
 CALL = re.compile(r"Call advapi32\.ReportEventW\(([0-9a-fA-F]+),([0-9a-fA-F]+),([0-9a-fA-F]+),"
                   r"([0-9a-fA-F]+),[0-9a-fA-F]+,([0-9a-fA-F]+),")
 
@@ -133,6 +139,29 @@ class EventLogTest(harness.E2ETestCase):
         self.assertEqual(re.findall(r':eventlog:ReportEventW L"([^"]*)"', text), ["1", "1", "1"])
         self.assertNotIn("secret-guess", text)
         self.assertNotIn(PASSWORD, text.split("ReportEventW", 1)[1])
+
+    def test_the_watchdog_reports_the_program_it_lost_and_started_again(self):
+        s = self.session(registry=self.REGISTRY)
+        trace = s.dir / "watchdog.trace"
+        s.launch(PASSWORD, debug="+relay,+eventlog", stderr=trace)
+        s.accept_notice()
+        program = wait_until(lambda: (lambda p: p[0] if len(p) == 1 else None)(
+            program_processes(s)), 10, "the program's one process")
+        lock_by_click(s)
+        watchdog = wait_until(lambda: [p for p in program_processes(s) if p != program], 20,
+                              "the watchdog")[0]
+        os.kill(program, signal.SIGKILL)
+        wait_until(lambda: [p for p in program_processes(s) if p not in (program, watchdog)], 20,
+                   "the program started again")
+
+        def ids():
+            return [int(m.group(4), 16) for m in CALL.finditer(trace.read_text(errors="replace"))]
+
+        # The watchdog's two records, then the lock of the program it started.
+        wait_until(lambda: ids()[-3:] == [WARNING | 2122, INFORMATION | 2123, INFORMATION | 2100],
+                   20, "the watchdog's records and the new lock's")
+        self.assertIn(':eventlog:ReportEventW L"ended"', trace.read_text(errors="replace"))
+        unlock_with(s, PASSWORD)
 
 
 if __name__ == "__main__":
