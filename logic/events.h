@@ -23,7 +23,7 @@ enum class EventId : std::uint16_t {
   kWatchdogRestarted = 2121,
   kProgramLost = 2122,       // %1 how: ended, or stopped beating
   kProgramRestarted = 2123,
-  kRestartBudgetSpent = 2124,  // %1 restarts, %2 seconds
+  kRestartBudgetSpent = 2124,  // %1 losses, %2 seconds
   kTimedLogoffArmed = 2130,  // %1 minutes
   kTimedRebootArmed = 2131,  // %1 minutes
   kTimedLogoffAsked = 2132,

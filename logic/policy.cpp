@@ -73,17 +73,17 @@ Policy read_policy(const PolicySource& source) {
   p.timed_reboot = r.flag(n::kOfferTimedReboot);
   p.logoff_now = r.flag(n::kOfferLogoffNow);
   p.reboot_now = r.flag(n::kOfferRebootNow);
-  if (const auto v = r.number(n::kWatchdogRestarts, 0, kMaxWatchdogRestarts))
-    p.watchdog_restarts = static_cast<int>(*v);
-  if (const auto v = r.number(n::kWatchdogRestartSeconds, 1, kMaxWatchdogRestartSeconds))
-    p.watchdog_restart_seconds = static_cast<int>(*v);
+  if (const auto v = r.number(n::kWatchdogLosses, 1, kMaxWatchdogLosses))
+    p.watchdog_losses = static_cast<int>(*v);
+  if (const auto v = r.number(n::kWatchdogLossSeconds, 1, kMaxWatchdogLossSeconds))
+    p.watchdog_loss_seconds = static_cast<int>(*v);
   return p;
 }
 
 RestartBudget Policy::restart_budget() const {
   RestartBudget b;
-  if (watchdog_restarts) b.restarts = *watchdog_restarts;
-  if (watchdog_restart_seconds) b.seconds = *watchdog_restart_seconds;
+  if (watchdog_losses) b.losses = *watchdog_losses;
+  if (watchdog_loss_seconds) b.seconds = *watchdog_loss_seconds;
   return b;
 }
 
@@ -118,8 +118,7 @@ bool Policy::same_values(const Policy& o) const {
          wrong_password_message == o.wrong_password_message && show_message == o.show_message &&
          timed_logoff == o.timed_logoff && timed_reboot == o.timed_reboot &&
          logoff_now == o.logoff_now && reboot_now == o.reboot_now &&
-         watchdog_restarts == o.watchdog_restarts &&
-         watchdog_restart_seconds == o.watchdog_restart_seconds;
+         watchdog_losses == o.watchdog_losses && watchdog_loss_seconds == o.watchdog_loss_seconds;
 }
 
 }  // namespace holdrim

@@ -25,20 +25,21 @@ inline constexpr std::string_view kOfferTimedLogoff = "OfferTimedLogoff";
 inline constexpr std::string_view kOfferTimedReboot = "OfferTimedReboot";
 inline constexpr std::string_view kOfferLogoffNow = "OfferLogoffNow";
 inline constexpr std::string_view kOfferRebootNow = "OfferRebootNow";
-inline constexpr std::string_view kWatchdogRestarts = "WatchdogRestarts";
-inline constexpr std::string_view kWatchdogRestartSeconds = "WatchdogRestartSeconds";
+inline constexpr std::string_view kWatchdogLosses = "WatchdogLosses";
+inline constexpr std::string_view kWatchdogLossSeconds = "WatchdogLossSeconds";
 }  // namespace policy_name
 
 // The ranges a value must keep to.
 inline constexpr std::uint32_t kMaxColor = 0x00FFFFFF;
 inline constexpr std::size_t kMaxPicturePath = 1024;  // UTF-16 units
-inline constexpr std::uint32_t kMaxWatchdogRestarts = 100;
-inline constexpr std::uint32_t kMaxWatchdogRestartSeconds = 86400;
+// The budget can be made stricter, never looser than the program's own.
+inline constexpr std::uint32_t kMaxWatchdogLosses = 3;
+inline constexpr std::uint32_t kMaxWatchdogLossSeconds = 3600;
 
-// The watchdog's restart budget: at most `restarts` programs started again
-// within `seconds`; a loss beyond it leaves the desktop to the system's lock.
+// The watchdog's restart budget: the loss (of the program, or of its
+// watchdog) that makes `losses` within `seconds` starts no new copy.
 struct RestartBudget {
-  int restarts = 3;
+  int losses = 3;
   int seconds = 60;
   friend bool operator==(const RestartBudget&, const RestartBudget&) = default;
 };
@@ -53,8 +54,8 @@ struct Policy {
   std::optional<bool> timed_reboot;  // OPTreboot
   std::optional<bool> logoff_now;    // CMDlogoff
   std::optional<bool> reboot_now;    // CMDreboot
-  std::optional<int> watchdog_restarts;
-  std::optional<int> watchdog_restart_seconds;
+  std::optional<int> watchdog_losses;
+  std::optional<int> watchdog_loss_seconds;
 
   // A value set but of the wrong type or out of range, by name and scope.
   struct Ignored {

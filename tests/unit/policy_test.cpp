@@ -72,10 +72,11 @@ TEST(PolicyValues, EachKeepsToItsTypeAndRange) {
       {n::kWrongPasswordMessage, text(std::string(4096, 'x')), true},
       {n::kWrongPasswordMessage, text(std::string(4097, 'x')), false},
       {n::kWrongPasswordMessage, text("tab\there"), false},
-      {n::kWatchdogRestarts, number(0), true},
-      {n::kWatchdogRestarts, number(101), false},
-      {n::kWatchdogRestartSeconds, number(0), false},
-      {n::kWatchdogRestartSeconds, number(0xFFFFFFFF), false},
+      {n::kWatchdogLosses, number(1), true},
+      {n::kWatchdogLosses, number(0), false},
+      {n::kWatchdogLosses, number(4), false},
+      {n::kWatchdogLossSeconds, number(0), false},
+      {n::kWatchdogLossSeconds, number(0xFFFFFFFF), false},
   };
   for (const Case& c : cases) {
     FakeWorld w;
@@ -89,10 +90,10 @@ TEST(PolicyValues, EachKeepsToItsTypeAndRange) {
 TEST(PolicyValues, TheRestartBudgetTakesEachHalfOnItsOwn) {
   FakeWorld w;
   EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{3, 60}));
-  w.pin(kUser, n::kWatchdogRestarts, 5);
-  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{5, 60}));
-  w.pin(kMachine, n::kWatchdogRestartSeconds, 600);
-  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{5, 600}));
+  w.pin(kUser, n::kWatchdogLosses, 2);
+  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{2, 60}));
+  w.pin(kMachine, n::kWatchdogLossSeconds, 600);
+  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{2, 600}));
 }
 
 // Every value the program reads is one the templates set, and every value
