@@ -103,7 +103,7 @@ class PolicyTest(harness.E2ETestCase):
 
 
 # ReportEventW's id argument: the severity in the top bits over the id.
-INFORMATION, WARNING = 0x40000000, 0x80000000
+INFORMATION, WARNING, ERROR = 0x40000000, 0x80000000, 0xC0000000
 
 
 def program_processes(s):
@@ -139,6 +139,24 @@ class EventLogTest(harness.E2ETestCase):
         self.assertEqual(re.findall(r':eventlog:ReportEventW L"([^"]*)"', text), ["1", "1", "1"])
         self.assertNotIn("secret-guess", text)
         self.assertNotIn(PASSWORD, text.split("ReportEventW", 1)[1])
+
+    def test_each_record_has_its_text_in_the_programs_message_table(self):
+        """What Event Viewer shows for a record: the program file's own message
+        of that id (the source's EventMessageFile), its inserts in place; both
+        builds alike."""
+        s = self.session()
+        for exe in ("win64", "win32"):
+            path = harness._windows_path(getattr(harness, f"{exe.upper()}_DIR") / "holdrim2.exe")
+            for event_id, inserts, text in (
+                    (INFORMATION | 2100, (), "Holdrim2 locked the workstation."),
+                    (WARNING | 2102, ("4", "2"), "A wrong password was given at the Holdrim2 lock. "
+                     "Wrong passwords since the program started: 4; in a row: 2."),
+                    (ERROR | 2124, ("3", "60"), "Holdrim2 or its watchdog was lost 3 times within "
+                     "60 seconds while locked: no new copy is started in this lock; the copy "
+                     "left keeps the lock up and asked for the system's own lock.")):
+                with self.subTest(exe=exe, event_id=event_id & 0xFFFF):
+                    got = s.drive("message_text", path, hex(event_id), *inserts)["text"]
+                    self.assertEqual(got.rstrip("\r\n"), text)
 
     def test_the_watchdog_reports_the_program_it_lost_and_started_again(self):
         s = self.session(registry=self.REGISTRY)

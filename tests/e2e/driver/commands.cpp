@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "logic/lock_record.h"
 #include "logic/watchdog_block.h"
@@ -300,6 +301,29 @@ void cmd_syscolor(const Args& args, Json&) {
 
 void cmd_icons(const Args& args, Json& j) {
   put_icon_group(j, holdrim::win::widen(arg(args, 1)), int_arg(args, 2, 1));
+}
+
+// The text Event Viewer shows for a record: the message of that id from the
+// message table of the file at PATH, with the inserts given.
+void cmd_message_text(const Args& args, Json& j) {
+  HMODULE file = LoadLibraryExW(holdrim::win::widen(arg(args, 1)).c_str(), nullptr,
+                                LOAD_LIBRARY_AS_DATAFILE);
+  if (!file) fail("the file does not load, error " + std::to_string(GetLastError()));
+  std::vector<std::wstring> inserts;
+  for (std::size_t i = 3; i < args.size(); ++i) inserts.push_back(holdrim::win::widen(args[i]));
+  std::vector<DWORD_PTR> pointers;
+  for (const std::wstring& i : inserts) pointers.push_back(reinterpret_cast<DWORD_PTR>(i.c_str()));
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+      file, static_cast<DWORD>(number_arg(args, 2)), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+      reinterpret_cast<LPWSTR>(&text), 0,
+      reinterpret_cast<va_list*>(pointers.empty() ? nullptr : pointers.data()));
+  const DWORD error = GetLastError();
+  FreeLibrary(file);
+  if (!length) fail("no such message, error " + std::to_string(error));
+  j.member("text", std::wstring_view(text, length));
+  LocalFree(text);
 }
 
 void post_to(const Args& args, bool to_thread) {
@@ -849,6 +873,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"enable", cmd_enable},            // TARGET 0|1: EnableWindow
     {"send", cmd_send},                // TARGET MSG WPARAM LPARAM: SendMessage, its result
     {"proc_address", cmd_proc_address},  // MODULE NAME: a system function's address here
+    {"message_text", cmd_message_text},  // PATH ID [INSERT...]: a message of the file's table
     {"setting_change", cmd_setting_change},  // TEXT: WM_SETTINGCHANGE to every window
     {"send_notify", cmd_send_notify},    // TARGET MSG WPARAM LPARAM: SendNotifyMessage, no wait
     {"setrgn", cmd_setrgn},              // TARGET X Y W H: SetWindowRgn of that rectangle
