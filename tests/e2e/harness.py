@@ -691,8 +691,9 @@ def _cli():
         ended = _clean_stale_sessions()
         for line in ended:
             print(f"left running by a session, ended now: {line}", file=sys.stderr)
+        sessions = {line.split(":", 1)[0] for line in ended}
         print("no session left anything running" if not ended else
-              f"{len(ended)} sessions left something running")
+              f"{len(sessions)} session(s) left something running")
         sys.exit(1 if ended else 0)
     elif len(sys.argv) >= 3 and sys.argv[1] == "run":
         # harness.py run TEST_MODULE [unittest arguments]
