@@ -109,7 +109,7 @@ void prepare_the_process() {
 // The windows and services, handed to the main window's logic; then the
 // program shown, or locked at once from the record of a copy that its
 // watchdog started again, and the message loop.
-int run_the_program(HINSTANCE instance, std::optional<holdrim::win::Resumed> resumed) {
+int run_the_program(HINSTANCE instance, std::optional<holdrim::win::TakenOver> resumed) {
   const holdrim::win::TimerFilter timer_filter;
   holdrim::win::WinWatchdog watchdog;
   holdrim::win::WinSystem system(watchdog);
@@ -142,12 +142,12 @@ int run_the_program(HINSTANCE instance, std::optional<holdrim::win::Resumed> res
 
   watchdog.set_window(window.hwnd());
   if (resumed) {
-    // Locked at once from the record, watched by the watchdog that started
-    // it: FRMmain is never shown unlocked.
-    watchdog.adopt(std::move(resumed->watchdog));
-    watchdog.beat();
+    // The watchdog of a program that was lost, locked at once from its
+    // record: FRMmain is never shown unlocked, and a watchdog of its own
+    // starts once its cover is painted.
     form.on_resume(resumed->record);
-    watchdog.mark_up();
+    system.event_log().report(std::move(resumed->lost));
+    system.event_log().report({holdrim::EventId::kProgramRestarted, {}});
     resumed.reset();
     if (form.lock_over()) window.show();
   } else {
@@ -168,9 +168,9 @@ int run(HINSTANCE instance) {
   // system: close to a megabyte less resident all through the run, in the
   // program and its watchdog alike.
   holdrim::win::give_back_unused_stack();
-  // A watchdog never returns from here; a program that its watchdog started
-  // again returns with what it takes up.
-  std::optional<holdrim::win::Resumed> resumed = holdrim::win::take_handover();
+  // A watchdog returns from here only when the program it watched is lost,
+  // with the record it takes the lock up with.
+  std::optional<holdrim::win::TakenOver> resumed = holdrim::win::take_handover();
   if (const std::optional<int> code = claim_the_session(resumed.has_value())) return *code;
   prepare_the_process();
   return run_the_program(instance, std::move(resumed));

@@ -2,11 +2,13 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "logic/beat_watch.h"
 #include "services/accessibility_hotkeys.h"
 #include "services/event_log.h"
 #include "services/own_file.h"
+#include "services/watchdog_start.h"
 #include "win32/screen_saver_running.h"
 #include "win32/system_dll.h"
 
@@ -20,9 +22,6 @@ namespace {
 // box answers; taking the lock down later can hold the thread up for seconds
 // (Wine with no window manager holds it about 2 s at each window it hides).
 constexpr UINT kAnswerMs = 2000;
-// Starts of the program again come at least this far apart: one that cannot
-// run is not started in a loop.
-constexpr ULONGLONG kRestartGapMs = 1000;
 // A session that is ending takes the watchdog with it; it waits that long at
 // most before it starts the program again all the same.
 constexpr int kSessionEndPolls = 60;
@@ -142,46 +141,38 @@ Lost watch(const WatchdogLink& link, RecordKeeper& record) {
   }
 }
 
-// The watchdog's whole life: no window, no message loop, no one-copy claim.
-// Each program lost is handed to the system's lock and started again from
-// its record; the new one is watched the same way.
-[[noreturn]] void keep_watch(WatchdogLink link) {
+// The watchdog's life as such: no window, no message loop, no one-copy
+// claim. The program lost is handed to the system's lock, and its record is
+// what this process takes the lock up with: the same file, it becomes the
+// program itself, covers the screen from its own process before it starts
+// anything, and only then starts a watchdog of its own. Nothing is started
+// from a file between the loss and the cover.
+struct Kept {
+  std::vector<std::uint8_t> record;
+  EventRecord lost;
+};
+
+Kept keep_watch(const WatchdogLink& link) {
   RecordKeeper record;
   record.read(block_of(link));
-  ULONGLONG last_start = 0;
-  bool started_once = false;
-  for (;;) {
-    const Lost how = watch(link, record);
-    record.read(block_of(link));  // what a program that ended left last
-    hand_to_system_lock(block_of(link));
-    // A real end of the session ends this process too, soon.
-    for (int i = 0; i < kSessionEndPolls && GetSystemMetrics(SM_SHUTTINGDOWN); ++i) Sleep(1000);
-    // Recorded once the desktop is the system lock's: the record waits on
-    // the event log, the lock does not.
-    const EventRecord lost{EventId::kProgramLost,
-                           {std::string(how == Lost::kSilent ? event_text::kProgramSilent
-                                                             : event_text::kProgramEnded)}};
-    if (record.bytes().empty()) {  // nothing to start it again with
-      report_event_now(lost);
-      ExitProcess(0);
-    }
-    std::optional<WatchdogLink> next;
-    while (!next) {
-      const ULONGLONG since = GetTickCount64() - last_start;
-      if (started_once && since < kRestartGapMs) Sleep(static_cast<DWORD>(kRestartGapMs - since));
-      last_start = GetTickCount64();
-      started_once = true;
-      next = start_child(ChildRole::kResumed, record.bytes(), nullptr);
-    }
-    link = std::move(*next);
+  const Lost how = watch(link, record);
+  record.read(block_of(link));  // what a program that ended left last
+  hand_to_system_lock(block_of(link));
+  // A real end of the session ends this process too, soon.
+  for (int i = 0; i < kSessionEndPolls && GetSystemMetrics(SM_SHUTTINGDOWN); ++i) Sleep(1000);
+  const EventRecord lost{
+      EventId::kProgramLost,
+      {std::string(how == Lost::kSilent ? event_text::kProgramSilent : event_text::kProgramEnded)}};
+  if (record.bytes().empty()) {  // nothing to take the lock up with
     report_event_now(lost);
-    report_event_now({EventId::kProgramRestarted, {}});
+    ExitProcess(0);
   }
+  return {record.bytes(), lost};
 }
 
 }  // namespace
 
-std::optional<Resumed> take_handover() {
+std::optional<TakenOver> take_handover() {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
@@ -210,18 +201,12 @@ std::optional<Resumed> take_handover() {
   for (HANDLE h : {link.process.get(), link.section.get(), link.wake.get()})
     SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
 
-  switch (block.role) {
-    case ChildRole::kWatchdog:
-      keep_watch(std::move(link));
-    case ChildRole::kResumed: {
-      RecordKeeper record;
-      record.read(block);
-      auto decoded = decode(record.bytes());
-      if (!decoded || !decoded->password) give_up(link.process.get());
-      return Resumed{std::move(*decoded), std::move(link)};
-    }
-  }
-  give_up(link.process.get());
+  // The program starts a watchdog; no copy is handed anything else.
+  if (block.role != ChildRole::kWatchdog) give_up(link.process.get());
+  Kept kept = keep_watch(link);
+  auto record = decode(kept.record);
+  if (!record || !record->password) ExitProcess(0);  // nothing to take the lock up with
+  return TakenOver{std::move(*record), std::move(kept.lost)};
 }
 
 }  // namespace holdrim::win

@@ -4,8 +4,9 @@
 // inside the process sees: a fail-fast, a stack overflow, heap corruption),
 // or stops beating (suspended, stopped in a debugger), the watchdog ends it
 // if it still runs, switches the Ctrl+Alt+Del suppression off and asks for
-// the system's own lock, then starts the program again, locked at once from
-// the lock's record, and watches that one as its own.
+// the system's own lock, then becomes the program itself, locked at once
+// from the lock's record: its cover is up before anything is started, and
+// the watchdog it then starts watches it in turn.
 //
 // A copy handed a block whose parent fails the checks switches the
 // suppression off, asks for the system's lock and ends, having resumed
@@ -14,21 +15,21 @@
 
 #include <optional>
 
+#include "logic/events.h"
 #include "logic/lock_record.h"
-#include "services/watchdog_start.h"
 
 namespace holdrim::win {
 
-// What a program that its watchdog started again takes up.
-struct Resumed {
-  LockRecord record;  // with a password: no other is resumed
-  WatchdogLink watchdog;
+// First thing in wWinMain. In a watchdog it does the watchdog's work: it
+// ends the process when the lock is over, and returns the record to take the
+// lock up with when the program is lost. In every other copy it returns
+// nothing at once and has changed nothing.
+struct TakenOver {
+  LockRecord record;
+  // The program's loss, for the event log once the lock is up again: the
+  // record must not hold the cover up.
+  EventRecord lost;
 };
-
-// First thing in wWinMain. In a watchdog it does the watchdog's work and ends
-// the process without returning. In a program its watchdog started again it
-// returns what that program takes up. In every other copy it returns nothing
-// at once and has changed nothing.
-std::optional<Resumed> take_handover();
+std::optional<TakenOver> take_handover();
 
 }  // namespace holdrim::win

@@ -45,16 +45,6 @@ void WinWatchdog::set_window(HWND main) {
   write_window();
 }
 
-void WinWatchdog::adopt(WatchdogLink watchdog) {
-  link_ = std::move(watchdog);
-  answers_seen_ = shared(block_of(link_).answers).load();
-  write_window();
-}
-
-void WinWatchdog::mark_up() {
-  if (link_.view) shared(block_of(link_).up).store(1);
-}
-
 void WinWatchdog::write_window() {
   if (link_.view) block_of(link_).window = reinterpret_cast<std::uintptr_t>(main_);
 }

@@ -39,11 +39,6 @@ class WinWatchdog final : public Watchdog {
 
   // FRMmain, which the watchdog asks before it leaves.
   void set_window(HWND main);
-  // The watchdog that started this program again, as its own; mark_up once
-  // the program is locked from its record, from when its beats come once a
-  // tick.
-  void adopt(WatchdogLink watchdog);
-  void mark_up();
   // The busy thread's loop.
   void beat_while_busy();
   // Ends a dismissed one that is still seeing the program off: the program is

@@ -1,8 +1,9 @@
 """The program's end while locked never opens the desktop for long: its
 watchdog, a second process of the same file that runs exactly while locked,
-asks for the system's lock and starts the program again, locked at once with
-the same password and count, when the program is killed (SIGKILL of its Wine
-process), fails fast, or freezes (SIGSTOP), and a dismissal that another
+asks for the system's lock and takes the lock up itself, covered at once with
+the same password and count, then starts a watchdog of its own, when the
+program is killed (SIGKILL of its Wine process), fails fast, or freezes
+(SIGSTOP), and a dismissal that another
 program forges does not send it away. Killed unlocked, nothing comes back. The
 watchdog killed or frozen while locked: the program asks for the system's
 lock itself, stays locked and starts a new watchdog. Copies that the program
@@ -83,21 +84,23 @@ class WatchdogCase(harness.E2ETestCase):
                    for x in range(0, SCREEN[2], 16) if not (l <= x < r and t <= y < b))
 
     def resumed(self, s, gone, watchdog):
-        """The program started again by `watchdog` after `gone` ended: covered
-        again at once, its process the one beside the watchdog. Returns its
-        Unix pid and how long the cover took to come back."""
+        """The program `gone` lost while locked: its watchdog takes the lock
+        up itself, covered again at once, and then starts a watchdog of its
+        own. Returns the Unix pid of the program now (the watchdog's) and how
+        long the cover took to come back; the new watchdog is new_watchdog."""
         t0 = time.monotonic()
         wait_until(lambda: self.covered(s), 10, "the cover back")
         covered_after = time.monotonic() - t0
         # A frozen process ended by the watchdog is gone for Windows; its Linux
         # process stays stopped until it is let go.
         self.assertTrue(gone not in s.wine_processes() or _stopped(gone), "the lost one runs on")
-        program = wait_until(lambda: self.others(s, watchdog, gone), 10,
-                             "the program started again")
-        self.assertEqual(len(program), 1, "more than one program started again")
-        self.assertEqual(s.wine_processes()[program[0]][1:], [],
-                         "the program started again was handed a command line")
-        return program[0], covered_after
+        self.assertIn(watchdog, s.wine_processes(), "the watchdog did not take the lock up")
+        new = wait_until(lambda: self.others(s, watchdog, gone), 10, "a watchdog of its own")
+        self.assertEqual(len(new), 1, "more than one watchdog started")
+        self.assertEqual(s.wine_processes()[new[0]][1:], [],
+                         "the new watchdog was handed a command line")
+        self.new_watchdog = new[0]
+        return watchdog, covered_after
 
     def unlock_reports(self, s, attempts):
         """The right password opens it and reports every wrong attempt."""
@@ -174,8 +177,8 @@ class KilledWithOptionsTest(WatchdogCase):
         wait_until(lambda: s.window("lock", visible=True)
                    and s.pixel(SCREEN[2] - 3, SCREEN[3] - 3) == COLOUR, 10,
                    "the cover back in its colour")
-        again = wait_until(lambda: self.others(s, watchdog, program), 10,
-                           "the program started again")[0]
+        again = watchdog  # which took the lock up
+        wait_until(lambda: self.others(s, watchdog, program), 10, "a watchdog of its own")
         # The message applied answers a wrong password, as before.
         bring_prompt(s)
         s.set_text("TXTpwd1", "wrong")
@@ -205,7 +208,7 @@ class StandDownTest(WatchdogCase):
         self.assertGreaterEqual(told["blocks"], 1)
         wait_until(lambda: s.drive("watchdog_answers")["answers"] >= told["answers"] + 2, 15,
                    "the watchdog to answer beats after the forged dismissal")
-        self.assertEqual(self.others(s, again), [watchdog], "the watchdog left")
+        self.assertEqual(self.others(s, again), [self.new_watchdog], "the watchdog left")
         self.assertTrue(self.covered(s))
         self.unlock_reports(s, 0)
         self.assert_as_it_was(s, again)
