@@ -125,6 +125,7 @@ void fields(Io& io, LockRecord& record) {
   io.integer(record.wait_until_ms);
   io.flag(record.wait_held);
   io.integer(record.written_ms);
+  for (std::uint64_t& at : record.losses) io.integer(at);
   optional_field(io, record.lock_color, [&](Color& c) { io.integer(c, Color{0}, kMaxColor); });
   io.text(record.lock_picture, kMaxRecordPath);
   io.integer(record.window_left, -kMaxRecordTwips, kMaxRecordTwips);

@@ -20,6 +20,7 @@
 
 #include "logic/stored_password.h"
 #include "logic/ui.h"
+#include "logic/watchdog.h"
 
 namespace holdrim {
 
@@ -66,6 +67,10 @@ struct LockRecord {
   // What CDLG1 remembers.
   Color chosen_color = kBlack;
   std::string chosen_file;
+
+  // The losses of the watchdog or the program so far in this lock, for the
+  // restart budget.
+  Losses losses{};
 
   friend bool operator==(const LockRecord&, const LockRecord&) = default;
 };

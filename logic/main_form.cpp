@@ -245,6 +245,7 @@ void MainForm::on_resume(const LockRecord& r) {
         gone < static_cast<std::uint64_t>(r.countdown) ? r.countdown - static_cast<int>(gone) : 1);
   }
   throttle_.restore(r.wrong_in_a_row, r.wait_until_ms, r.wait_held, now);
+  watchdog_.on_resume(r.losses);
 
   // The options panel as the user left it.
   // What the policy pins stays shown; the user's own choice is kept beside.
@@ -322,6 +323,7 @@ LockRecord MainForm::record() const {
   r.swatch = swatch_;
   r.chosen_color = chooser_.color();
   r.chosen_file = chooser_.file_name();
+  r.losses = watchdog_.losses();
   return r;
 }
 

@@ -11,6 +11,8 @@
 // they share is logic/watchdog_block.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -25,6 +27,25 @@ namespace holdrim {
 // large lock picture again does too.
 inline constexpr std::uint64_t kSilenceMs = 2500;
 inline constexpr std::uint64_t kStartUpMs = 10000;
+
+// The restart budget: the kLossesAtMost-th loss within kLossWindowMs (of the
+// program, to its watchdog, or of a watchdog, to the program) starts no new
+// copy. The one that is left keeps the lock up itself, with its prompt, and
+// asks for the system's lock; the password still opens it. Nothing is ever
+// unlocked because something failed.
+inline constexpr std::size_t kLossesAtMost = 3;
+inline constexpr std::uint64_t kLossWindowMs = 60000;
+
+// The times of the last losses of this lock (System::milliseconds), newest
+// first, 0 where there was none; they go with the lock's record from one
+// process to the next.
+using Losses = std::array<std::uint64_t, kLossesAtMost>;
+
+// A loss at `now` noted in `losses`. true: the budget allows another copy;
+// false: this loss spends it (kLossesAtMost within kLossWindowMs).
+bool note_loss(Losses& losses, std::uint64_t now);
+// The last kLossesAtMost losses came within kLossWindowMs.
+bool budget_spent(const Losses& losses);
 
 // The program's side of its watchdog.
 class Watchdog {

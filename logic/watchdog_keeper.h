@@ -30,7 +30,12 @@ class WatchdogKeeper {
   WatchdogKeeper(System& system, Watchdog& watchdog, EventLog& events)
       : system_(system), watchdog_(watchdog), events_(events) {}
 
-  // Lock, after the cover is shown, with the lock's record.
+  // In place of a fresh lock's count, before the lock is shown again from a
+  // record: the losses of that lock so far, the one that brought it here
+  // among them.
+  void on_resume(const Losses& losses);
+  // Lock, after the cover is shown, with the lock's record. A fresh lock's
+  // restart budget is whole.
   void on_lock_shown(std::vector<std::uint8_t> record);
   // A newer record (a wrong attempt, the options applied): the watchdog
   // keeps it. Unlocked no watchdog runs, and nothing happens.
@@ -55,6 +60,10 @@ class WatchdogKeeper {
   // From Lock to the right password (or the session's end): the logic's own
   // record of the lock the watchdog guards.
   bool guarding() const { return locked_; }
+  // This lock's losses, for its record.
+  const Losses& losses() const { return losses_; }
+  // The restart budget is spent: no new watchdog starts in this lock.
+  bool budget_spent() const { return spent_; }
 
   // TMRend's tick, which runs while locked.
   void on_tick();
@@ -63,7 +72,10 @@ class WatchdogKeeper {
 
  private:
   void check();
+  void lost();
+  void report_spent();
   void started();
+  void note_in_record();
 
   System& system_;
   Watchdog& watchdog_;
@@ -72,8 +84,11 @@ class WatchdogKeeper {
   bool locked_ = false;
   bool end_asked_ = false;
   bool busy_ = false;
-  bool lost_ = false;                  // the system's lock was asked for this loss
-  bool silent_ = false;                // the running one was ended for its silence
+  bool lost_ = false;     // the system's lock was asked for this loss
+  bool silent_ = false;   // the running one was ended for its silence
+  bool resumed_ = false;  // the next lock shown is one taken up again
+  bool spent_ = false;    // the restart budget
+  Losses losses_{};
   bool restarted_since_tick_ = false;  // a watchdog that keeps ending restarts once a tick
   bool answered_ = false;              // the running watchdog has answered once
   std::uint64_t heard_at_ = 0;         // its last answer seen, or its start

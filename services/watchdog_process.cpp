@@ -206,6 +206,9 @@ std::optional<TakenOver> take_handover() {
   Kept kept = keep_watch(link);
   auto record = decode(kept.record);
   if (!record || !record->password) ExitProcess(0);  // nothing to take the lock up with
+  // The program's loss, against the restart budget the lock carries on
+  // with (logic/watchdog_keeper.cpp, WatchdogKeeper::lost).
+  note_loss(record->losses, GetTickCount64());
   return TakenOver{std::move(*record), std::move(kept.lost)};
 }
 

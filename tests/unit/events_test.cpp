@@ -24,7 +24,8 @@ std::map<int, Message> messages() {
   text << in.rdbuf();
   const std::string mc = text.str();
   std::map<int, Message> out;
-  const std::regex entry(R"(MessageId=(\d+)\s+Severity=(\w+)[\s\S]*?Language=English\n([\s\S]*?)\n\.\n)");
+  const std::regex entry(
+      R"(MessageId=(\d+)\s+Severity=(\w+)[\s\S]*?Language=English\n([\s\S]*?)\n\.\n)");
   for (std::sregex_iterator it(mc.begin(), mc.end(), entry), end; it != end; ++it) {
     Message m{(*it)[2], 0};
     const std::string body = (*it)[3];
@@ -124,17 +125,8 @@ TEST_F(Events, AWatchdogLostWhileLockedIsRecordedOnceALossWithHow) {
   EXPECT_EQ(w.events, (std::vector<EventRecord>{
                           {EventId::kWatchdogLost, {std::string(event_text::kWatchdogEnded)}},
                           {EventId::kWatchdogRestarted, {}}}));
-  // One that the system will not start again is asked for each tick, and
-  // recorded no more.
+  // One frozen is ended for its silence, recorded so.
   ticks(1);  // seen running
-  w.events.clear();
-  w.watchdog_starts = false;
-  w.kill_watchdog();
-  ticks(1);
-  ticks(3);
-  EXPECT_EQ(w.events.size(), 2u);
-  w.watchdog_starts = true;
-  ticks(1);  // running again
   w.events.clear();
   w.watchdog_frozen = true;
   for (int i = 0; i < 12; ++i) {
@@ -144,6 +136,18 @@ TEST_F(Events, AWatchdogLostWhileLockedIsRecordedOnceALossWithHow) {
   ASSERT_FALSE(w.events.empty());
   EXPECT_EQ(w.events.front(),
             (EventRecord{EventId::kWatchdogLost, {std::string(event_text::kWatchdogSilent)}}));
+  // The third loss within a minute (one the system will not start again)
+  // spends the restart budget: recorded, and nothing more is started.
+  ticks(1);  // seen running
+  w.events.clear();
+  w.watchdog_starts = false;
+  w.kill_watchdog();
+  ticks(3);
+  EXPECT_EQ(w.events,
+            (std::vector<EventRecord>{
+                {EventId::kWatchdogLost, {std::string(event_text::kWatchdogEnded)}},
+                {EventId::kRestartBudgetSpent,
+                 {std::to_string(kLossesAtMost), std::to_string(kLossWindowMs / 1000)}}}));
 }
 
 struct HandOff {
@@ -159,43 +163,42 @@ TEST_P(HandedOver, EachHandOffToTheSystemsLockIsRecordedWithItsReason) {
   click(Control::CMDlock);
   w.events.clear();
   GetParam().cause(w, form);
-  EXPECT_EQ(w.events, (std::vector<EventRecord>{
-                          {EventId::kHandedToSystemLock, {std::string(GetParam().reason)}}}));
+  EXPECT_EQ(
+      w.events,
+      (std::vector<EventRecord>{{EventId::kHandedToSystemLock, {std::string(GetParam().reason)}}}));
   EXPECT_GE(w.system_locks, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HandedOver,
-    testing::Values(
-        HandOff{"fight",
-                [](FakeWorld& w, MainForm& f) {
-                  for (int round = 0; round < 4; ++round) {
-                    w.lock()->in_front = false;
-                    f.on_tick();
-                  }
-                },
-                event_text::kFight},
-        HandOff{"shape",
-                [](FakeWorld& w, MainForm& f) {
-                  w.lock_shape_kept = false;
-                  f.on_tick();
-                  f.on_tick();
-                },
-                event_text::kShapeLost},
-        HandOff{"not_painted",
-                [](FakeWorld& w, MainForm& f) {
-                  w.lock_paints = false;
-                  f.on_tick();
-                },
-                text::kCoverNotPainted},
-        HandOff{"other_desktop",
-                [](FakeWorld& w, MainForm& f) {
-                  w.default_desktop_input = false;
-                  f.on_desktop_switch();
-                  f.on_desktop_switch();
-                },
-                event_text::kOtherDesktop}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HandedOver,
+                         testing::Values(HandOff{"fight",
+                                                 [](FakeWorld& w, MainForm& f) {
+                                                   for (int round = 0; round < 4; ++round) {
+                                                     w.lock()->in_front = false;
+                                                     f.on_tick();
+                                                   }
+                                                 },
+                                                 event_text::kFight},
+                                         HandOff{"shape",
+                                                 [](FakeWorld& w, MainForm& f) {
+                                                   w.lock_shape_kept = false;
+                                                   f.on_tick();
+                                                   f.on_tick();
+                                                 },
+                                                 event_text::kShapeLost},
+                                         HandOff{"not_painted",
+                                                 [](FakeWorld& w, MainForm& f) {
+                                                   w.lock_paints = false;
+                                                   f.on_tick();
+                                                 },
+                                                 text::kCoverNotPainted},
+                                         HandOff{"other_desktop",
+                                                 [](FakeWorld& w, MainForm& f) {
+                                                   w.default_desktop_input = false;
+                                                   f.on_desktop_switch();
+                                                   f.on_desktop_switch();
+                                                 },
+                                                 event_text::kOtherDesktop}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace holdrim::unit

@@ -1,7 +1,11 @@
 // The watchdog runs exactly while locked, is started again (with the system's
 // lock asked for) when it ends while locked, and is dismissed only by an end
 // that leaves nothing to guard.
+#include "logic/watchdog.h"
+
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "logic/beat_watch.h"
 #include "logic/lock_record.h"
@@ -97,27 +101,97 @@ TEST_F(Watching, EndedWhileLockedAsksForTheSystemLockAndStartsANewOne) {
 // A watchdog that cannot start, or ends as soon as it starts, is tried again
 // once a tick, not in a loop; the system's lock is asked for once for the
 // loss, and again for a later one.
-TEST_F(Watching, OneThatKeepsEndingIsRestartedOnceATickAndLocksOncePerLoss) {
+// Each loss (an end, or a start that failed) is restarted once a tick at most
+// and asks for the system's lock once a streak; the third within a minute
+// spends the budget: nothing more is started in this lock, the system's lock
+// is asked for once more, and the lock stays up until the password opens it.
+// The next lock's budget is whole.
+TEST_F(Watching, OneThatKeepsEndingSpendsTheBudgetAndTheLockHolds) {
   lock();
   w.watchdog_starts = false;
   w.kill_watchdog();
-  form.on_watchdog_ended();
   for (int i = 0; i < 5; ++i) form.on_watchdog_ended();
   EXPECT_EQ(w.system_locks, 1);
   EXPECT_EQ(count("watchdog.start"), 2);  // Lock's, and the one restart
-  ticks(3);
-  EXPECT_EQ(count("watchdog.start"), 5);
+  ticks(1);
+  EXPECT_EQ(count("watchdog.start"), 3);
   EXPECT_EQ(w.system_locks, 1);
-  expect_still_locked();
-
+  ticks(1);  // the third loss
+  EXPECT_EQ(count("watchdog.start"), 3);
+  EXPECT_EQ(w.system_locks, 2);
   w.watchdog_starts = true;
-  ticks(1);
+  ticks(5);
+  form.on_watchdog_ended();
+  EXPECT_EQ(count("watchdog.start"), 3);
+  EXPECT_FALSE(w.watchdog);
+  expect_still_locked();
+  EXPECT_TRUE(form.record().password.has_value());
+
+  unlock();
+  EXPECT_EQ(w.lock(), nullptr);
+  lock();
   EXPECT_TRUE(w.watchdog);
-  ticks(1);
   w.kill_watchdog();
   form.on_watchdog_ended();
-  EXPECT_EQ(w.system_locks, 2);
-  EXPECT_TRUE(w.watchdog);
+  EXPECT_TRUE(w.watchdog) << "a fresh lock's budget is not whole";
+}
+
+struct BudgetCase {
+  const char* name;
+  std::vector<std::uint64_t> after_ms;  // each loss, from the first
+  bool spent;
+};
+
+class Budget : public testing::TestWithParam<BudgetCase> {};
+
+TEST_P(Budget, TheThirdLossWithinAMinuteSpendsIt) {
+  constexpr std::uint64_t kStart = 5'000'000;
+  Losses losses{};
+  bool allowed = true;
+  for (std::uint64_t at : GetParam().after_ms) allowed = note_loss(losses, kStart + at);
+  EXPECT_EQ(!allowed, GetParam().spent);
+  EXPECT_EQ(budget_spent(losses), GetParam().spent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, Budget,
+    testing::Values(
+        BudgetCase{"one", {0}, false}, BudgetCase{"two_at_once", {0, 0}, false},
+        BudgetCase{"three_at_once", {0, 0, 0}, true},
+        BudgetCase{"three_within_the_minute", {0, 30000, 59999}, true},
+        BudgetCase{"the_third_a_minute_after_the_first", {0, 30000, 60000}, false},
+        BudgetCase{"the_fourth_within_a_minute_of_the_second", {0, 50000, 70000, 100000}, true},
+        BudgetCase{"at_the_clock_s_start", {0, 1, 2}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lock taken up again after the program was lost carries its losses: the
+// one that spends the budget starts no watchdog there, and asks for the
+// system's lock; the password opens it.
+TEST_F(Watching, AProgramTakenUpWithTheBudgetSpentStartsNoWatchdog) {
+  lock();
+  w.kill_watchdog();
+  form.on_watchdog_ended();  // one loss
+  auto record = decode(w.watchdog_record);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_NE(record->losses[0], 0u) << "the loss is not in the record the watchdog holds";
+  for (bool spent : {false, true}) {
+    SCOPED_TRACE(spent ? "the budget spent" : "budget left");
+    LockRecord taken = *record;
+    if (spent) note_loss(taken.losses, w.now_ms);  // a second loss
+    note_loss(taken.losses, w.now_ms);             // the program's, in the watchdog
+    FakeWorld v;
+    v.now_ms = w.now_ms;
+    MainForm again{v, v, v, v, v, v, v, v, v};
+    again.on_resume(taken);
+    ASSERT_NE(v.lock(), nullptr);
+    EXPECT_TRUE(v.lock()->shown);
+    EXPECT_EQ(v.watchdogs_started, spent ? 0 : 1);
+    EXPECT_EQ(v.system_locks, spent ? 1 : 0);
+    v.lock_events->on_background_click();
+    v.texts[Control::TXTpwd1] = kPassword;
+    again.on_click(Control::CMDunlocksys);
+    EXPECT_EQ(v.lock(), nullptr) << "the password does not open it";
+  }
 }
 
 // A loss reported in one lock is forgotten at the next Lock: killed, then
