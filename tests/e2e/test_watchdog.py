@@ -256,7 +256,7 @@ class FrozenTest(WatchdogCase):
             intruder.stdout.close()
             _kill(program)  # the frozen one, ended for Windows, is let go for Linux
             wait_until(lambda: program not in s.wine_processes(), 10, "the frozen one to go")
-            program = again
+            program, watchdog = again, self.new_watchdog
         self.unlock_reports(s, 1)
         self.assert_as_it_was(s, program)
 
