@@ -35,6 +35,10 @@ class BeatWatch {
   // What the program's side holds at `now`: its beat time, and whether it
   // has said it is up.
   void look(std::uint64_t written, bool up, std::uint64_t now);
+  // The program has said the system sleeps: a look at `now` counts as a
+  // beat, so that the time asleep is never taken for a freeze, and the
+  // silence of a program that does not come back runs from the wake.
+  void asleep(std::uint64_t now) { last_ = now > last_ ? now : last_; }
   // The program is silent past its limit: frozen.
   bool silent(std::uint64_t now) const { return quiet(now) >= limit(); }
   // How long to wait from `now` before the next look: at most kLookMs, and

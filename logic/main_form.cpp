@@ -433,9 +433,13 @@ void MainForm::on_desktop_switch() { guard_.check_desktop(); }
 
 // Nothing of the lock changes across a sleep: the cover stays up, and only
 // the prompt goes back beneath it.
-void MainForm::on_suspend() { lock_.on_power_change(); }
+void MainForm::on_suspend() {
+  watchdog_.on_sleep(true);
+  lock_.on_power_change();
+}
 
 void MainForm::on_wake() {
+  watchdog_.on_sleep(false);
   lock_.on_power_change();
   check_holding();
 }

@@ -14,4 +14,11 @@ bool note_loss(Losses& losses, std::uint64_t now) {
   return !budget_spent(losses);
 }
 
+StandDown stand_down(bool ended, bool window, std::optional<bool> lock_over) {
+  if (ended) return StandDown::kLost;
+  if (!window) return StandDown::kWatchOn;  // no window of the program's to ask
+  if (!lock_over) return StandDown::kLost;  // silent: frozen, or going
+  return *lock_over ? StandDown::kLeave : StandDown::kWatchOn;
+}
+
 }  // namespace holdrim

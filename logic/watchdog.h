@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace holdrim {
@@ -46,6 +47,14 @@ using Losses = std::array<std::uint64_t, kLossesAtMost>;
 bool note_loss(Losses& losses, std::uint64_t now);
 // The last kLossesAtMost losses came within kLossWindowMs.
 bool budget_spent(const Losses& losses);
+
+// The watchdog told to leave, which any program that can reach the block
+// could tell it: only a program that lives and answers that the lock is over
+// lets it go; an end or silence is a loss like any other. `ended`: the
+// program has ended; `window`: a window of the program's was there to ask;
+// `lock_over`: its answer, none when it gave none in time.
+enum class StandDown { kLeave, kLost, kWatchOn };
+StandDown stand_down(bool ended, bool window, std::optional<bool> lock_over);
 
 // The program's side of its watchdog.
 class Watchdog {
@@ -80,6 +89,9 @@ class Watchdog {
   // Ends the running watchdog, which no longer answers; running() is false
   // afterwards.
   virtual void end() = 0;
+  // The system goes to sleep or to hibernation (true), or has woken (false):
+  // the watchdog takes no time in between for silence.
+  virtual void asleep(bool asleep) = 0;
 };
 
 }  // namespace holdrim

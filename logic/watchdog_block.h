@@ -62,6 +62,9 @@ struct WatchdogBlock {
   // Set by the program's side once it is up: locked, its picture loaded, its
   // beats coming once a tick. Until then a beat may take longer.
   std::int32_t up;
+  // Set by the program's side while the system sleeps: the time it is away
+  // is no silence.
+  std::int32_t asleep;
   // The lock's record (LockRecord, encoded), written by the program's side:
   // `sequence` is odd while it is being written.
   std::int32_t sequence;
@@ -80,10 +83,11 @@ static_assert(offsetof(WatchdogBlock, stand_downs) == 40);
 static_assert(offsetof(WatchdogBlock, answers) == 44);
 static_assert(offsetof(WatchdogBlock, hotkeys_off) == 48);
 static_assert(offsetof(WatchdogBlock, up) == 52);
-static_assert(offsetof(WatchdogBlock, sequence) == 56);
-static_assert(offsetof(WatchdogBlock, length) == 60);
-static_assert(offsetof(WatchdogBlock, record) == 64);
-static_assert(sizeof(WatchdogBlock) == 64 + kMaxRecordBytes);
+static_assert(offsetof(WatchdogBlock, asleep) == 56);
+static_assert(offsetof(WatchdogBlock, sequence) == 60);
+static_assert(offsetof(WatchdogBlock, length) == 64);
+static_assert(offsetof(WatchdogBlock, record) == 68);
+static_assert(sizeof(WatchdogBlock) == (68 + kMaxRecordBytes + 7) / 8 * 8);
 static_assert(std::atomic_ref<std::int64_t>::is_always_lock_free);
 static_assert(std::atomic_ref<std::int32_t>::is_always_lock_free);
 static_assert(alignof(WatchdogBlock) >= std::atomic_ref<std::int64_t>::required_alignment);

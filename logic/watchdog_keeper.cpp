@@ -81,6 +81,13 @@ void WatchdogKeeper::on_tick() {
   watchdog_.beat();
 }
 
+void WatchdogKeeper::on_sleep(bool asleep) {
+  watchdog_.asleep(asleep);
+  // No answers come while the system sleeps: the silence counts from the
+  // wake.
+  heard_at_ = system_.milliseconds();
+}
+
 void WatchdogKeeper::on_ended() {
   if (restarted_since_tick_) return;  // the next tick starts it again
   check();

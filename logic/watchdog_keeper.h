@@ -69,6 +69,9 @@ class WatchdogKeeper {
   void on_tick();
   // The message loop saw the watchdog's process end.
   void on_ended();
+  // The system goes to sleep (true) or has woken (false): neither side
+  // counts the time between as the other's silence.
+  void on_sleep(bool asleep);
 
  private:
   void check();

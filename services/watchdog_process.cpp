@@ -76,26 +76,23 @@ void hand_to_system_lock(WatchdogBlock& block) {
   ExitProcess(0);
 }
 
-enum class StandDown { kLeave, kLost, kWatchOn };
-
-// Told to leave, which any program that can reach the block could tell it:
-// only a program that lives and answers that the lock is over lets the
-// watchdog go. The answer is what no other program can give; an end or
-// silence is a loss like any other.
+// Told to leave (see holdrim::stand_down): the program asked, and a silent
+// one ended.
 StandDown check_stand_down(const WatchdogLink& link) {
-  if (WaitForSingleObject(link.process.get(), 0) != WAIT_TIMEOUT) return StandDown::kLost;
+  if (WaitForSingleObject(link.process.get(), 0) != WAIT_TIMEOUT)
+    return stand_down(true, false, std::nullopt);
   const HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(block_of(link).window));
   DWORD owner = 0;
   if (!window || !GetWindowThreadProcessId(window, &owner) ||
       owner != GetProcessId(link.process.get()))
-    return StandDown::kWatchOn;  // no window of the program's to ask
+    return stand_down(false, false, std::nullopt);
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(window, kLockOverQuery, 0, 0, SMTO_NORMAL, kAnswerMs, &answer)) {
-    end_process(link.process.get());  // silent: frozen, or going
-    return StandDown::kLost;
-  }
-  return answer == static_cast<DWORD_PTR>(kLockOverAnswer) ? StandDown::kLeave
-                                                           : StandDown::kWatchOn;
+  std::optional<bool> over;
+  if (SendMessageTimeoutW(window, kLockOverQuery, 0, 0, SMTO_NORMAL, kAnswerMs, &answer))
+    over = answer == static_cast<DWORD_PTR>(kLockOverAnswer);
+  const StandDown decided = stand_down(false, true, over);
+  if (decided == StandDown::kLost) end_process(link.process.get());
+  return decided;
 }
 
 // How the program was lost, for the event log.
@@ -119,6 +116,7 @@ Lost watch(const WatchdogLink& link, RecordKeeper& record) {
     if (woke == WAIT_OBJECT_0) return Lost::kEnded;
     const ULONGLONG now = GetTickCount64();
     beats.look(read_beat(block), shared(block.up).load() != 0, now);
+    if (shared(block.asleep).load() != 0) beats.asleep(now);
     // No beat in time: frozen. A failed wait watches nothing: the same.
     if ((woke != WAIT_TIMEOUT && woke != WAIT_OBJECT_0 + 1) || beats.silent(now)) {
       end_process(link.process.get());

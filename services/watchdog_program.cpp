@@ -49,6 +49,13 @@ void WinWatchdog::write_window() {
   if (link_.view) block_of(link_).window = reinterpret_cast<std::uintptr_t>(main_);
 }
 
+void WinWatchdog::asleep(bool asleep) {
+  asleep_ = asleep;
+  if (!link_.view) return;
+  shared(block_of(link_).asleep).store(asleep ? 1 : 0);
+  if (!asleep) beat();
+}
+
 void WinWatchdog::start(std::span<const std::uint8_t> record) {
   record_.assign(record.begin(), record.end());
   if (running()) {
@@ -92,6 +99,7 @@ void WinWatchdog::launch() {
   if (!link) return;
   link_ = std::move(*link);
   answers_seen_ = shared(block_of(link_).answers).load();
+  if (asleep_) shared(block_of(link_).asleep).store(1);
   replacing_ = false;
 }
 

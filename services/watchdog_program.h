@@ -36,6 +36,7 @@ class WinWatchdog final : public Watchdog {
   void keep_beating(bool busy) override;
   bool answered() override;
   void end() override;
+  void asleep(bool asleep) override;
 
   // FRMmain, which the watchdog asks before it leaves.
   void set_window(HWND main);
@@ -80,6 +81,8 @@ class WinWatchdog final : public Watchdog {
   KernelHandle busy_stop_;
   MappedView busy_view_;
   KernelHandle busy_work_;
+  // The system sleeps: written into each new watchdog's block too.
+  bool asleep_ = false;
 };
 
 }  // namespace holdrim::win

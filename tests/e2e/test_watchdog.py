@@ -316,12 +316,22 @@ class WatchdogKilledTest(WatchdogCase):
         self.assertGreaterEqual(lock_calls(trace), 2)
         os.kill(program, signal.SIGKILL)
         _kill(second)
-        again, _ = self.resumed(s, program, third)
+        # The third loss within a minute: the watchdog takes the lock up and,
+        # the restart budget spent, starts no watchdog of its own; it asks for
+        # the system's lock once more (the program asked at each loss of a
+        # watchdog, the watchdog at the program's).
+        wait_until(lambda: self.covered(s), 10, "the cover back")
+        wait_until(lambda: lock_calls(trace) >= 4, 10, "the budget spent")
+        s.settle()
+        self.assertEqual(self.others(s, third, program, second), [],
+                         "a watchdog started past the budget")
+        again = third
         self.unlock_reports(s, 0)
         self.assert_as_it_was(s, again)
 
-        # Locked again at once after the unlock: the dismissed watchdog is
-        # gone before the new one starts, so that two never run.
+        # Locked again at once after the unlock, with a whole budget: the
+        # dismissed watchdog is gone before the new one starts, so that two
+        # never run.
         fourth = self.lock(s, again)
         self.assertNotIn(fourth, (first, second, third))
 

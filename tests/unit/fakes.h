@@ -397,6 +397,11 @@ class FakeWorld final : public MainWindow,
     watchdog_frozen = false;
   }
   void kill_watchdog() { watchdog = false; }
+  bool watchdog_told_asleep = false;
+  void asleep(bool asleep) override {
+    watchdog_told_asleep = asleep;
+    record(asleep ? "watchdog.asleep" : "watchdog.awake");
+  }
   bool ending_session = true;  // what the system says at an end-session message
   void log_off() override {
     session_requests.push_back("log_off");

@@ -475,5 +475,59 @@ INSTANTIATE_TEST_SUITE_P(
                     LeftCase{"zero_again", 0, kStart + 1000 + kSilenceMs}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Told to leave, the watchdog goes only for a live program that answers
+// that the lock is over; a silent or ended one is a loss, never a leave.
+TEST(StandingDown, OnlyALiveProgramThatAnswersOverLetsTheWatchdogGo) {
+  struct Case {
+    const char* what;
+    bool ended;
+    bool window;
+    std::optional<bool> over;
+    StandDown expected;
+  };
+  const Case cases[] = {
+      {"answers over", false, true, true, StandDown::kLeave},
+      {"answers still locked", false, true, false, StandDown::kWatchOn},
+      {"silent", false, true, std::nullopt, StandDown::kLost},
+      {"ended", true, false, std::nullopt, StandDown::kLost},
+      {"ended, with an answer left", true, true, true, StandDown::kLost},
+      {"no window to ask", false, false, std::nullopt, StandDown::kWatchOn},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(stand_down(c.ended, c.window, c.over), c.expected) << c.what;
+}
+
+// Neither side counts the time the system sleeps as silence: the program's
+// side does not end its watchdog for the answers it could not give, and the
+// watchdog takes no beat missed while the program said the system sleeps for
+// a freeze; a program that does not come back from the sleep is found within
+// the silence limit of its wake.
+TEST_F(Beating, NeitherSideCountsTheTimeAsleep) {
+  lock();
+  ticks(2);
+  form.on_suspend();
+  EXPECT_TRUE(w.watchdog_told_asleep);
+  w.now_ms += 3'600'000;     // an hour asleep
+  w.watchdog_frozen = true;  // no answer yet: it has not looked since
+  form.on_wake();
+  EXPECT_FALSE(w.watchdog_told_asleep);
+  w.take();
+  form.on_tick();
+  EXPECT_EQ(count("watchdog.end"), 0) << "the hour asleep was taken for the watchdog's silence";
+  w.now_ms += kSilenceMs;
+  form.on_tick();
+  EXPECT_EQ(count("watchdog.end"), 1) << "silent past its limit after the wake";
+}
+
+TEST(HearingBeats, TheTimeAsleepIsNoSilence) {
+  constexpr std::uint64_t kStart = 1'000'000;
+  BeatWatch beats(kStart, 0, true);
+  beats.look(kStart + 100, true, kStart + 500);  // a beat, then the sleep
+  beats.asleep(kStart + 1500);                   // looks while the block says asleep
+  beats.asleep(kStart + 3'600'000);
+  EXPECT_FALSE(beats.silent(kStart + 3'600'000 + 1000));
+  EXPECT_TRUE(beats.silent(kStart + 3'600'000 + kSilenceMs));
+}
+
 }  // namespace
 }  // namespace holdrim::unit
