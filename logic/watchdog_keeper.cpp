@@ -82,6 +82,7 @@ void WatchdogKeeper::on_tick() {
 }
 
 void WatchdogKeeper::on_sleep(bool asleep) {
+  if (!locked_) return;  // no watchdog runs
   watchdog_.asleep(asleep);
   // No answers come while the system sleeps: the silence counts from the
   // wake.
