@@ -170,13 +170,16 @@ class EventLogTest(harness.E2ETestCase):
                               "the watchdog")[0]
         os.kill(program, signal.SIGKILL)
         wait_until(lambda: [p for p in program_processes(s) if p not in (program, watchdog)], 20,
-                   "the program started again")
+                   "the watchdog of the one that took the lock up")
 
         def ids():
             return [int(m.group(4), 16) for m in CALL.finditer(trace.read_text(errors="replace"))]
 
-        # The watchdog's two records, then the lock of the program it started.
-        wait_until(lambda: ids()[-3:] == [WARNING | 2122, INFORMATION | 2123, INFORMATION | 2100],
+        # The watchdog takes the lock up itself: the program's loss and the
+        # lock taken up again, and its lock's record, which comes with the
+        # cover, before or after the two.
+        wait_until(lambda: sorted(ids()[-3:]) == sorted([INFORMATION | 2100, WARNING | 2122,
+                                                         INFORMATION | 2123]),
                    20, "the watchdog's records and the new lock's")
         self.assertIn(':eventlog:ReportEventW L"ended"', trace.read_text(errors="replace"))
         unlock_with(s, PASSWORD)
