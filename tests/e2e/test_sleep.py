@@ -2,7 +2,13 @@
 never sleeps: the power messages are sent to the program from outside): the
 cover stays up through the sleep and the wake, the prompt goes back beneath
 it with its box emptied, the program and its watchdog stay the ones they
-were, and the password opens the lock afterwards."""
+were, neither taking the time asleep (both stopped, longer than either waits
+for the other) for the other's freeze, and the password opens the lock
+afterwards."""
+
+import os
+import signal
+import time
 
 import harness
 from harness import wait_until
@@ -10,6 +16,12 @@ from test_watchdog import PASSWORD, REGISTRY, WatchdogCase, lock_calls
 
 WM_POWERBROADCAST = 0x218
 PBT_APMSUSPEND, PBT_APMRESUMESUSPEND, PBT_APMRESUMEAUTOMATIC = 0x4, 0x7, 0x12
+# The time asleep: more than the longest silence after which either side
+# takes the other for frozen (10 s, for a program that has not said it is
+# up; 2.5 s otherwise).
+ASLEEP_S = 12
+# The watchdog looks about once a second.
+WATCHDOG_FIRST_S = 1.5
 
 
 class SleepTest(WatchdogCase):
@@ -41,6 +53,18 @@ class SleepTest(WatchdogCase):
         self.power(s, PBT_APMSUSPEND)
         self.assert_asleep_or_woken(s, program, watchdog, system_locks)
         s.save_artifact("asleep")
+        # Asleep, the whole machine stands still: the program and its
+        # watchdog stopped together. At the wake the watchdog runs a moment
+        # before the program does, and finds no beat newer than the sleep.
+        for pid in (watchdog, program):
+            os.kill(pid, signal.SIGSTOP)
+        try:
+            time.sleep(ASLEEP_S)  # the sleep itself, not a wait for something
+            os.kill(watchdog, signal.SIGCONT)
+            time.sleep(WATCHDOG_FIRST_S)  # the watchdog's head start
+        finally:
+            for pid in (program, watchdog):
+                os.kill(pid, signal.SIGCONT)
 
         # Woken by the user: Windows sends both resumes, the automatic one
         # first. The prompt called up in between goes back too.
@@ -49,6 +73,13 @@ class SleepTest(WatchdogCase):
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
         self.power(s, PBT_APMRESUMESUSPEND)
         self.assert_asleep_or_woken(s, program, watchdog, system_locks)
+        # Both watch on after the wake: the watchdog answers beats again, and
+        # the two are still the ones they were.
+        answers = s.drive("watchdog_answers")["answers"]
+        wait_until(lambda: s.drive("watchdog_answers")["answers"] >= answers + 3, 15,
+                   "three answers of the watchdog after the wake")
+        self.assertEqual(sorted(s.wine_processes()), sorted([program, watchdog]))
+        self.assertEqual(lock_calls(self.trace), system_locks)
 
         s.key("p")
         wait_until(lambda: s.window("main", visible=True), 10, "the prompt to come up")
