@@ -83,6 +83,7 @@ void MainForm::apply_policy() {
     report(EventId::kPolicyIgnored, {i.name, i.scope == PolicyScope::kMachine
                                                  ? "HKLM\\Software\\Policies\\Holdrim2"
                                                  : "HKCU\\Software\\Policies\\Holdrim2"});
+  watchdog_.set_budget(fresh.restart_budget());
   if (fresh.same_values(policy_)) return;
   const Policy before = std::exchange(policy_, std::move(fresh));
   // What the policy writes into the controls is no change of the user's.

@@ -82,8 +82,8 @@ Policy read_policy(const PolicySource& source) {
 
 RestartBudget Policy::restart_budget() const {
   RestartBudget b;
-  if (watchdog_losses) b.losses = *watchdog_losses;
-  if (watchdog_loss_seconds) b.seconds = *watchdog_loss_seconds;
+  if (watchdog_losses) b.losses = static_cast<std::size_t>(*watchdog_losses);
+  if (watchdog_loss_seconds) b.window_ms = static_cast<std::uint64_t>(*watchdog_loss_seconds) * 1000;
   return b;
 }
 

@@ -12,6 +12,7 @@
 
 #include "logic/controls.h"
 #include "logic/ui.h"
+#include "logic/watchdog.h"
 
 namespace holdrim {
 
@@ -33,16 +34,8 @@ inline constexpr std::string_view kWatchdogLossSeconds = "WatchdogLossSeconds";
 inline constexpr std::uint32_t kMaxColor = 0x00FFFFFF;
 inline constexpr std::size_t kMaxPicturePath = 1024;  // UTF-16 units
 // The budget can be made stricter, never looser than the program's own.
-inline constexpr std::uint32_t kMaxWatchdogLosses = 3;
+inline constexpr std::uint32_t kMaxWatchdogLosses = kLossesAtMost;
 inline constexpr std::uint32_t kMaxWatchdogLossSeconds = 3600;
-
-// The watchdog's restart budget: the loss (of the program, or of its
-// watchdog) that makes `losses` within `seconds` starts no new copy.
-struct RestartBudget {
-  int losses = 3;
-  int seconds = 60;
-  friend bool operator==(const RestartBudget&, const RestartBudget&) = default;
-};
 
 struct Policy {
   std::optional<Color> lock_color;                   // the cover and PIClock

@@ -42,11 +42,19 @@ inline constexpr std::uint64_t kLossWindowMs = 60000;
 // process to the next.
 using Losses = std::array<std::uint64_t, kLossesAtMost>;
 
+// The budget as an administrator may narrow it by policy (logic/policy.h):
+// the `losses`-th loss (1 to kLossesAtMost) within `window_ms` spends it.
+struct RestartBudget {
+  std::size_t losses = kLossesAtMost;
+  std::uint64_t window_ms = kLossWindowMs;
+  friend bool operator==(const RestartBudget&, const RestartBudget&) = default;
+};
+
 // A loss at `now` noted in `losses`. true: the budget allows another copy;
-// false: this loss spends it (kLossesAtMost within kLossWindowMs).
-bool note_loss(Losses& losses, std::uint64_t now);
-// The last kLossesAtMost losses came within kLossWindowMs.
-bool budget_spent(const Losses& losses);
+// false: this loss spends it.
+bool note_loss(Losses& losses, std::uint64_t now, const RestartBudget& budget = {});
+// The last budget.losses losses came within budget.window_ms.
+bool budget_spent(const Losses& losses, const RestartBudget& budget = {});
 
 // The watchdog told to leave, which any program that can reach the block
 // could tell it: only a program that lives and answers that the lock is over

@@ -10,7 +10,7 @@ namespace holdrim {
 void WatchdogKeeper::on_resume(const Losses& losses) {
   resumed_ = true;
   losses_ = losses;
-  spent_ = holdrim::budget_spent(losses_);
+  spent_ = holdrim::budget_spent(losses_, budget_);
 }
 
 // A new lock keeps nothing of the last one's losses: a restart left over from
@@ -121,7 +121,7 @@ void WatchdogKeeper::check() {
 void WatchdogKeeper::lost() {
   const bool first = !lost_;
   lost_ = true;
-  spent_ = !note_loss(losses_, system_.milliseconds());
+  spent_ = !note_loss(losses_, system_.milliseconds(), budget_);
   note_in_record();
   if (first)
     events_.report(
@@ -134,7 +134,7 @@ void WatchdogKeeper::lost() {
 
 void WatchdogKeeper::report_spent() {
   events_.report({EventId::kRestartBudgetSpent,
-                  {std::to_string(kLossesAtMost), std::to_string(kLossWindowMs / 1000)}});
+                  {std::to_string(budget_.losses), std::to_string(budget_.window_ms / 1000)}});
 }
 
 // The record a new watchdog is handed carries the losses so far.

@@ -34,6 +34,8 @@ class WatchdogKeeper {
   // record: the losses of that lock so far, the one that brought it here
   // among them.
   void on_resume(const Losses& losses);
+  // The budget as the policy has it now; the default's until then.
+  void set_budget(const RestartBudget& budget) { budget_ = budget; }
   // Lock, after the cover is shown, with the lock's record. A fresh lock's
   // restart budget is whole.
   void on_lock_shown(std::vector<std::uint8_t> record);
@@ -92,6 +94,7 @@ class WatchdogKeeper {
   bool resumed_ = false;  // the next lock shown is one taken up again
   bool spent_ = false;    // the restart budget
   Losses losses_{};
+  RestartBudget budget_;
   bool restarted_since_tick_ = false;  // a watchdog that keeps ending restarts once a tick
   bool answered_ = false;              // the running watchdog has answered once
   std::uint64_t heard_at_ = 0;         // its last answer seen, or its start

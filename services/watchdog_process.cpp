@@ -8,6 +8,7 @@
 #include "services/accessibility_hotkeys.h"
 #include "services/event_log.h"
 #include "services/own_file.h"
+#include "services/policy_store.h"
 #include "services/watchdog_start.h"
 #include "win32/screen_saver_running.h"
 #include "win32/system_dll.h"
@@ -206,7 +207,7 @@ std::optional<TakenOver> take_handover() {
   if (!record || !record->password) ExitProcess(0);  // nothing to take the lock up with
   // The program's loss, against the restart budget the lock carries on
   // with (logic/watchdog_keeper.cpp, WatchdogKeeper::lost).
-  note_loss(record->losses, GetTickCount64());
+  note_loss(record->losses, GetTickCount64(), restart_budget());
   return TakenOver{std::move(*record), std::move(kept.lost)};
 }
 

@@ -1,5 +1,6 @@
 // What an administrator pins by Group Policy: which value holds, what is
 // passed over, and what FRMmain and the lock screen show of it.
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -89,11 +90,11 @@ TEST(PolicyValues, EachKeepsToItsTypeAndRange) {
 
 TEST(PolicyValues, TheRestartBudgetTakesEachHalfOnItsOwn) {
   FakeWorld w;
-  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{3, 60}));
+  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{3, 60000}));
   w.pin(kUser, n::kWatchdogLosses, 2);
-  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{2, 60}));
+  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{2, 60000}));
   w.pin(kMachine, n::kWatchdogLossSeconds, 600);
-  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{2, 600}));
+  EXPECT_EQ(read_policy(w).restart_budget(), (RestartBudget{2, 600000}));
 }
 
 // Every value the program reads is one the templates set, and every value
@@ -330,6 +331,43 @@ TEST_F(Pinned, AProgramStartedAgainShowsThePolicyNotTheRecordsChoice) {
   EXPECT_FALSE(w.checked(Control::OPTreboot));
   EXPECT_EQ(decode(w.watchdog_record)->message_text, "own");
   EXPECT_EQ(decode(w.watchdog_record)->action, TimedAction::kNone);
+}
+
+// The budget pinned narrower: the watchdog lost that spends it is not
+// replaced, and the record says what was spent.
+TEST_F(Pinned, ARestartBudgetPinnedNarrowerStartsNoWatchdogPastIt) {
+  struct Case {
+    std::uint32_t losses, seconds;
+    std::uint64_t apart_ms;
+    bool spent;
+  };
+  for (const Case& c : {Case{1, 60, 0, true}, Case{2, 5, 10'000, false}, Case{2, 5, 1'000, true}}) {
+    FakeWorld v;
+    MainForm f{v, v, v, v, v, v, v, v, v};
+    v.pin(kMachine, n::kWatchdogLosses, c.losses);
+    v.pin(kUser, n::kWatchdogLossSeconds, c.seconds);
+    v.command_tail = "pw";
+    v.answers.push_back(kAnswerYes);
+    f.on_load();
+    f.on_click(Control::CMDlock);
+    for (std::uint32_t i = 0; i < c.losses; ++i) {
+      if (i > 0) {
+        f.on_tick();  // the new one seen running
+        v.now_ms += c.apart_ms;
+      }
+      v.kill_watchdog();
+      f.on_watchdog_ended();
+    }
+    SCOPED_TRACE(testing::Message() << c.losses << " within " << c.seconds << " s");
+    EXPECT_EQ(v.watchdog, !c.spent);
+    const bool reported = std::any_of(v.events.begin(), v.events.end(), [&](const EventRecord& r) {
+      return r.id == EventId::kRestartBudgetSpent &&
+             r.inserts == std::vector<std::string>{std::to_string(c.losses),
+                                                   std::to_string(c.seconds)};
+    });
+    EXPECT_EQ(reported, c.spent);
+    EXPECT_TRUE(f.lock_screen().shown());  // spent or not, the lock holds
+  }
 }
 
 TEST_F(Pinned, NothingPinnedChangesNothingWhenThePolicyIsReadAgain) {
