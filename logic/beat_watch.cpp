@@ -17,6 +17,16 @@ void BeatWatch::look(std::uint64_t written, bool up, std::uint64_t now) {
   last_ = std::max(last_, std::min(written, now));
 }
 
+void BeatWatch::asleep(bool said, std::uint64_t waited_from, std::uint64_t wait_ms,
+                       std::uint64_t now) {
+  if (!said) {
+    slept_ = false;
+    return;
+  }
+  if (now > waited_from && now - waited_from > wait_ms + kSilenceMs) slept_ = true;
+  if (slept_) last_ = std::max(last_, now);
+}
+
 std::uint64_t BeatWatch::wait_ms(std::uint64_t now) const {
   const std::uint64_t spent = quiet(now);
   const std::uint64_t left = spent >= limit() ? 0 : limit() - spent;

@@ -521,12 +521,43 @@ TEST_F(Beating, NeitherSideCountsTheTimeAsleep) {
 
 TEST(HearingBeats, TheTimeAsleepIsNoSilence) {
   constexpr std::uint64_t kStart = 1'000'000;
+  constexpr std::uint64_t kWoke = kStart + 3'600'000;
   BeatWatch beats(kStart, 0, true);
-  beats.look(kStart + 100, true, kStart + 500);  // a beat, then the sleep
-  beats.asleep(kStart + 1500);                   // looks while the block says asleep
-  beats.asleep(kStart + 3'600'000);
-  EXPECT_FALSE(beats.silent(kStart + 3'600'000 + 1000));
-  EXPECT_TRUE(beats.silent(kStart + 3'600'000 + kSilenceMs));
+  beats.look(kStart + 100, true, kStart + 500);           // a beat, then the program says it sleeps
+  beats.asleep(true, kStart + 500, 1000, kStart + 1500);  // a look in time before the sleep
+  EXPECT_FALSE(beats.silent(kStart + 1500));
+  beats.asleep(true, kStart + 1500, 1000, kWoke);  // the wait that the sleep overran
+  EXPECT_FALSE(beats.silent(kWoke)) << "the hour asleep was taken for a freeze";
+  // Woken, the watchdog runs on before the program does: still asleep.
+  beats.asleep(true, kWoke, 1000, kWoke + 1000);
+  beats.asleep(true, kWoke + 1000, 1000, kWoke + 2000);
+  EXPECT_FALSE(beats.silent(kWoke + 2000));
+  // The program says it woke, and then beats no more: frozen.
+  beats.asleep(false, kWoke + 2000, 1000, kWoke + 3000);
+  EXPECT_FALSE(beats.silent(kWoke + 3000));
+  EXPECT_TRUE(beats.silent(kWoke + 2000 + kSilenceMs));
+}
+
+// Any program can send the program's window the system's "about to sleep":
+// while nothing slept, the program's word forgives no silence, and a program
+// frozen after that word is found as soon as after any other freeze.
+TEST(HearingBeats, ASleepOnlySaidIsNoSleep) {
+  constexpr std::uint64_t kStart = 1'000'000;
+  BeatWatch beats(kStart, 0, true);
+  beats.look(kStart + 100, true, kStart + 500);  // the last beat
+  std::uint64_t now = kStart + 500;
+  while (now < kStart + 100 + kSilenceMs) {
+    const std::uint64_t waited_from = now;
+    now += 1000;  // the wait ends in time: the watchdog did not stand still
+    beats.asleep(true, waited_from, 1000, now);
+  }
+  EXPECT_TRUE(beats.silent(now)) << "a sleep only said kept a frozen program from being found";
+  // A watchdog held up on a loaded machine, with no word of a sleep, forgives
+  // nothing either.
+  BeatWatch held(kStart, 0, true);
+  held.look(kStart + 100, true, kStart + 500);
+  held.asleep(false, kStart + 500, 1000, kStart + 10'000);
+  EXPECT_TRUE(held.silent(kStart + 10'000));
 }
 
 }  // namespace
