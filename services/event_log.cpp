@@ -58,8 +58,25 @@ void WinEventLog::report(EventRecord record) {
   const bool start = !draining_;
   draining_ = true;
   if (start && idle_) ResetEvent(idle_.get());
+  due_ = due_ || (start && start_later_);
   ReleaseSRWLockExclusive(&lock_);
   if (!start) return;
+  if (start_later_) {
+    start_later_();
+    return;
+  }
+  start_writer();
+}
+
+void WinEventLog::start_due() {
+  AcquireSRWLockExclusive(&lock_);
+  const bool due = due_;
+  due_ = false;
+  ReleaseSRWLockExclusive(&lock_);
+  if (due) start_writer();
+}
+
+void WinEventLog::start_writer() {
   // The writer has the program's access rules before it runs anything.
   KernelHandle thread(CreateThread(nullptr, kWriterStack, &WinEventLog::writer, this,
                                    CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
@@ -96,6 +113,7 @@ void WinEventLog::drain() {
 }
 
 void WinEventLog::flush(DWORD ms) {
+  start_due();
   if (idle_) WaitForSingleObject(idle_.get(), ms);
 }
 

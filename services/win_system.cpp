@@ -94,8 +94,7 @@ void WinSystem::set_accessibility_hotkeys_off(bool off) {
 // The system hands out a timer message only once no window of the thread
 // waits to be painted. Without the timer, at once.
 void WinSystem::after_paint() {
-  if (!main_ || !SetTimer(main_, kAfterPaintTimer, USER_TIMER_MINIMUM, nullptr))
-    hold_keys_if_due();
+  if (!main_ || !SetTimer(main_, kAfterPaintTimer, USER_TIMER_MINIMUM, nullptr)) hold_keys_if_due();
 }
 
 bool WinSystem::on_timer(UINT_PTR id) {
@@ -115,6 +114,7 @@ void WinSystem::hold_keys_if_due() {
     keys_due_ = false;
     key_hook_.set(true);
   }
+  event_log_.start_due();
 }
 
 void WinSystem::set_lock_shown(bool shown) { note_lock_shown(shown); }
@@ -180,7 +180,7 @@ void WinSystem::end_now() {
   // end is the program's own, so it goes first. A watchdog that watches (the
   // program is locked) stays, and starts the program again.
   watchdog_.end_dismissed();
-  release_held();  // whatever the logic left switched, nothing outlives the program
+  release_held();          // whatever the logic left switched, nothing outlives the program
   event_log_.flush(1000);  // the records of the end, written before the pool's thread goes
   ExitProcess(0);
 }

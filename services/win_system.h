@@ -44,7 +44,11 @@ class WinSystem final : public System {
   // FRMmain, whose timer starts the keyboard hook's thread and switches the
   // accessibility hotkeys off once the thread's pending painting is done: at
   // Lock, after the cover is painted rather than before.
-  void set_window(HWND main) { main_ = main; }
+  // Records for the event log wait for the same timer.
+  void set_window(HWND main) {
+    main_ = main;
+    event_log_.set_starter([this] { after_paint(); });
+  }
   // WM_TIMER of FRMmain: true when the timer was this one's.
   bool on_timer(UINT_PTR id);
 
@@ -53,7 +57,8 @@ class WinSystem final : public System {
   void hold_keys_if_due();
 
   HWND main_ = nullptr;
-  // To be done once painted: the keys held, the accessibility hotkeys off.
+  // To be done once painted: the keys held, the accessibility hotkeys off,
+  // the event log's writer started.
   bool keys_due_ = false;
   bool hotkeys_due_ = false;
   KeyHook key_hook_;
