@@ -17,13 +17,14 @@ void BeatWatch::look(std::uint64_t written, bool up, std::uint64_t now) {
   last_ = std::max(last_, std::min(written, now));
 }
 
-void BeatWatch::asleep(bool said, std::uint64_t waited_from, std::uint64_t wait_ms,
-                       std::uint64_t now) {
+void BeatWatch::asleep(bool said, std::uint64_t wait_ms, std::uint64_t now) {
+  const bool stood_still = now > looked_ && now - looked_ > wait_ms + kSilenceMs;
+  looked_ = std::max(looked_, now);
   if (!said) {
     slept_ = false;
     return;
   }
-  if (now > waited_from && now - waited_from > wait_ms + kSilenceMs) slept_ = true;
+  if (stood_still) slept_ = true;
   if (slept_) last_ = std::max(last_, now);
 }
 

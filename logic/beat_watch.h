@@ -30,21 +30,21 @@ class BeatWatch {
   // Watching starts at `now`, with what the program's side holds at that
   // moment (see look), which is no beat.
   BeatWatch(std::uint64_t now, std::uint64_t written, bool up)
-      : seen_(written), last_(now), up_(up) {}
+      : seen_(written), last_(now), looked_(now), up_(up) {}
 
   // What the program's side holds at `now`: its beat time, and whether it
   // has said it is up.
   void look(std::uint64_t written, bool up, std::uint64_t now);
   // Whether the program's side says the system sleeps, at a look at `now`
-  // that ends a wait begun at `waited_from` for at most `wait_ms`. Every
-  // process stands still while the system sleeps, this one too, so a sleep
-  // the program tells of is taken only once this side has seen one: a wait
-  // that overran its time by more than a silence. From then until the program
-  // says the system woke, each look counts as a beat, so that the time
-  // asleep is never taken for a freeze and the silence of a program that does
-  // not come back runs from the wake. The program's word alone, which any
-  // window message can forge, forgives no silence.
-  void asleep(bool said, std::uint64_t waited_from, std::uint64_t wait_ms, std::uint64_t now);
+  // after a wait of at most `wait_ms`. Every process stands still while the
+  // system sleeps, this one too, so a sleep the program tells of is taken
+  // only once this side has seen one: a look that came later after the one
+  // before than its wait by more than a silence (counted from look to look,
+  // so that a stop anywhere between them counts, not only one in the wait). From then until the
+  // program says the system woke, each look counts as a beat, so that the time asleep is never
+  // taken for a freeze and the silence of a program that does not come back runs from the wake. The
+  // program's word alone, which any window message can forge, forgives no silence.
+  void asleep(bool said, std::uint64_t wait_ms, std::uint64_t now);
   // The program is silent past its limit: frozen.
   bool silent(std::uint64_t now) const { return quiet(now) >= limit(); }
   // How long to wait from `now` before the next look: at most kLookMs, and
@@ -55,8 +55,9 @@ class BeatWatch {
   std::uint64_t limit() const { return heard_ && up_ ? kSilenceMs : kStartUpMs; }
   std::uint64_t quiet(std::uint64_t now) const { return now > last_ ? now - last_ : 0; }
 
-  std::uint64_t seen_;  // the time last read, beat or not
-  std::uint64_t last_;  // the last beat, on this side's clock
+  std::uint64_t seen_;    // the time last read, beat or not
+  std::uint64_t last_;    // the last beat, on this side's clock
+  std::uint64_t looked_;  // the last look at whether the system sleeps
   bool heard_ = false;
   bool up_;
   bool slept_ = false;  // seen to sleep since the program said it would

@@ -109,8 +109,7 @@ Lost watch(const WatchdogLink& link, RecordKeeper& record) {
   std::int32_t stand_downs = 0;
   BeatWatch beats(GetTickCount64(), read_beat(block), shared(block.up).load() != 0);
   for (;;) {
-    const ULONGLONG waited_from = GetTickCount64();
-    const auto timeout = static_cast<DWORD>(beats.wait_ms(waited_from));
+    const auto timeout = static_cast<DWORD>(beats.wait_ms(GetTickCount64()));
     // When both are signalled the lower index is reported: an end comes
     // before a call.
     const HANDLE watched[] = {link.process.get(), link.wake.get()};
@@ -118,7 +117,7 @@ Lost watch(const WatchdogLink& link, RecordKeeper& record) {
     if (woke == WAIT_OBJECT_0) return Lost::kEnded;
     const ULONGLONG now = GetTickCount64();
     beats.look(read_beat(block), shared(block.up).load() != 0, now);
-    beats.asleep(shared(block.asleep).load() != 0, waited_from, timeout, now);
+    beats.asleep(shared(block.asleep).load() != 0, timeout, now);
     // No beat in time: frozen. A failed wait watches nothing: the same.
     if ((woke != WAIT_TIMEOUT && woke != WAIT_OBJECT_0 + 1) || beats.silent(now)) {
       end_process(link.process.get());

@@ -523,17 +523,19 @@ TEST(HearingBeats, TheTimeAsleepIsNoSilence) {
   constexpr std::uint64_t kStart = 1'000'000;
   constexpr std::uint64_t kWoke = kStart + 3'600'000;
   BeatWatch beats(kStart, 0, true);
-  beats.look(kStart + 100, true, kStart + 500);           // a beat, then the program says it sleeps
-  beats.asleep(true, kStart + 500, 1000, kStart + 1500);  // a look in time before the sleep
+  beats.look(kStart + 100, true, kStart + 500);  // a beat, then the program says it sleeps
+  beats.asleep(true, 1000, kStart + 1500);       // a look in time before the sleep
   EXPECT_FALSE(beats.silent(kStart + 1500));
-  beats.asleep(true, kStart + 1500, 1000, kWoke);  // the wait that the sleep overran
+  // The look after the sleep, whether the sleep came in the wait or between
+  // the last look and the wait: late by far.
+  beats.asleep(true, 1000, kWoke);
   EXPECT_FALSE(beats.silent(kWoke)) << "the hour asleep was taken for a freeze";
   // Woken, the watchdog runs on before the program does: still asleep.
-  beats.asleep(true, kWoke, 1000, kWoke + 1000);
-  beats.asleep(true, kWoke + 1000, 1000, kWoke + 2000);
+  beats.asleep(true, 1000, kWoke + 1000);
+  beats.asleep(true, 1000, kWoke + 2000);
   EXPECT_FALSE(beats.silent(kWoke + 2000));
   // The program says it woke, and then beats no more: frozen.
-  beats.asleep(false, kWoke + 2000, 1000, kWoke + 3000);
+  beats.asleep(false, 1000, kWoke + 3000);
   EXPECT_FALSE(beats.silent(kWoke + 3000));
   EXPECT_TRUE(beats.silent(kWoke + 2000 + kSilenceMs));
 }
@@ -547,16 +549,15 @@ TEST(HearingBeats, ASleepOnlySaidIsNoSleep) {
   beats.look(kStart + 100, true, kStart + 500);  // the last beat
   std::uint64_t now = kStart + 500;
   while (now < kStart + 100 + kSilenceMs) {
-    const std::uint64_t waited_from = now;
-    now += 1000;  // the wait ends in time: the watchdog did not stand still
-    beats.asleep(true, waited_from, 1000, now);
+    now += 1000;  // each look in time: the watchdog did not stand still
+    beats.asleep(true, 1000, now);
   }
   EXPECT_TRUE(beats.silent(now)) << "a sleep only said kept a frozen program from being found";
   // A watchdog held up on a loaded machine, with no word of a sleep, forgives
   // nothing either.
   BeatWatch held(kStart, 0, true);
   held.look(kStart + 100, true, kStart + 500);
-  held.asleep(false, kStart + 500, 1000, kStart + 10'000);
+  held.asleep(false, 1000, kStart + 10'000);
   EXPECT_TRUE(held.silent(kStart + 10'000));
 }
 
