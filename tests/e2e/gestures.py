@@ -108,6 +108,16 @@ def lock_by_click(s):
     return s.drive("lock")
 
 
+def lock_by_keys(s):
+    """Lock pressed with its access key (Alt+L, to the X window under the
+    pointer): the cover shows and FRMmain hides. Returns the cover's window
+    as the session lists it."""
+    s.key("alt+l")
+    lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
+    wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+    return lock
+
+
 def unlock_with(s, password):
     """The prompt called up by the mouse, the password set into its box and
     Unlock pressed; the attempts report answered, the cover gone."""

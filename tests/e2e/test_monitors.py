@@ -8,7 +8,7 @@ import subprocess
 
 import harness
 from harness import IDOK, wait_until
-from gestures import centre
+from gestures import centre, lock_by_keys
 
 WM_DISPLAYCHANGE = 0x7E
 CHANGES = 100
@@ -45,9 +45,7 @@ class TwoMonitorsTest(harness.E2ETestCase):
         s.accept_notice()
         # No window manager: the keys go to the X window under the pointer.
         s.mouse_move(*centre(s.main()["rect"]))
-        s.key("alt+l")
-        lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+        lock = lock_by_keys(s)
         s.settle()  # the made-up move, queued as the cover appeared, has been handled
         self.assertIsNone(s.window("main", visible=True), "the prompt came with no mouse move")
 
@@ -115,9 +113,7 @@ class TwoMonitorsTest(harness.E2ETestCase):
         s.launch("two")
         s.accept_notice()
         s.mouse_move(*centre(s.main()["rect"]))
-        s.key("alt+l")
-        lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+        lock = lock_by_keys(s)
         before = self.windows_of(s, lock["pid"])
         # What the system sends at each change of the monitors: the program
         # reads them again each time.
@@ -136,9 +132,7 @@ class TwoMonitorsTest(harness.E2ETestCase):
         s.launch("one")
         s.accept_notice()
         s.point_at_desktop()
-        s.key("alt+l")
-        lock = wait_until(lambda: s.window("lock", visible=True), 10, "FRMlock to show")
-        wait_until(lambda: s.window("main", visible=False), 10, "FRMmain to hide")
+        lock = lock_by_keys(s)
         before = self.windows_of(s, lock["pid"])
         sizes = ((800, 600), harness.SCREEN_SIZE)
         for i in range(CHANGES):
